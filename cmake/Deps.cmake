@@ -1,0 +1,36 @@
+# Imported targets for the system libraries, so folders link by name only.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+# Tcl/Tk 8.6: pkg-config names differ between releases, so take the CMake module.
+find_package(TCL REQUIRED)
+add_library(marvane_tcltk INTERFACE)
+target_include_directories(marvane_tcltk INTERFACE ${TCL_INCLUDE_PATH} ${TK_INCLUDE_PATH})
+target_link_libraries(marvane_tcltk INTERFACE ${TK_LIBRARY} ${TCL_LIBRARY})
+add_library(marvane::tcltk ALIAS marvane_tcltk)
+
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo)
+add_library(marvane::cairo ALIAS PkgConfig::PANGOCAIRO)
+
+pkg_check_modules(XLSXWRITER IMPORTED_TARGET xlsxwriter)
+if(XLSXWRITER_FOUND)
+  add_library(marvane::xlsxwriter ALIAS PkgConfig::XLSXWRITER)
+endif()
+
+# libxdo ships no .pc file.
+find_path(XDO_INCLUDE_DIR xdo.h)
+find_library(XDO_LIBRARY xdo)
+if(XDO_INCLUDE_DIR AND XDO_LIBRARY)
+  add_library(marvane_xdo INTERFACE)
+  target_include_directories(marvane_xdo INTERFACE ${XDO_INCLUDE_DIR})
+  target_link_libraries(marvane_xdo INTERFACE ${XDO_LIBRARY})
+  add_library(marvane::xdo ALIAS marvane_xdo)
+endif()
+
+if(MARVANE_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(MARVANE_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

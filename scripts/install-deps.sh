@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Marvane need.
+# Idempotent: when everything is already there it only runs dpkg-query.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  tcl-dev tk-dev libtk-img
+  libcairo2-dev libpango1.0-dev
+  libxlsxwriter-dev libxdo-dev
+  fonts-crosextra-carlito fonts-dejavu-core fontconfig
+  xvfb xauth x11-utils
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
