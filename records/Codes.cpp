@@ -1,0 +1,70 @@
+#include "records/Codes.h"
+
+#include <stdexcept>
+#include <string>
+
+const char* qcode_name(int code) {
+    static constexpr const char* names[] = {
+        "CONNECT",           "DISCONNECT",        "CONNECTED",
+        "DISCONNECTED",      "CONNECTION_FAILED", "DISCONNECTION_FAILED",
+        "WORKER_STOP",       "WORKER_SLEEP",      "DOWNLOAD_FROM_UNIT",
+        "DOWNLOADED_DATA_AVAILABLE", "DOWNLOADED_DATA_CONSUMED", "UPLOAD_TO_UNIT",
+        "UPLOAD_TO_UNIT_ENDED", "APPEND_SAMPLES", "APPEND_TABLE_DATA",
+        "APPEND_TQ_MIN_AND_MAX", "PROGRESS",      "UPLOAD_FORBIDDEN",
+        "WINDUP_MEASURE_ID", "DOWNLOAD_NOT_READY", "UPLOAD_NOT_READY",
+        "RESET_SCREW_FROM_UNIT", "RESET_PRG_FROM_UNIT", "RESET_DONE",
+        "INCOMPATIBLE_FW_MINOR", "INCOMPATIBLE_FW_MAJOR", "UNKNOWN_UNIT",
+        "TQ_MAX_AS_STR",     "UNKNOWN",
+    };
+    if (code == QCode_e::NONE) return "NONE";
+    if (code < 0 || code > QCode_e::UNKNOWN) return "?";
+    return names[code];
+}
+
+const MsgItem& Message::item(std::size_t pos) const {
+    if (pos == 0 || pos > payload.size())
+        throw std::out_of_range("message " + std::string(qcode_name(code)) + " has no item " + std::to_string(pos));
+    return payload[pos - 1];
+}
+
+MsgItem& Message::item(std::size_t pos) {
+    return const_cast<MsgItem&>(static_cast<const Message&>(*this).item(pos));
+}
+
+void MessageQueue::put(Message m) {
+    {
+        std::lock_guard lock(_mtx);
+        _items.push_back(std::move(m));
+    }
+    _cv.notify_one();
+}
+
+std::optional<Message> MessageQueue::get_nowait() {
+    std::lock_guard lock(_mtx);
+    if (_items.empty()) return std::nullopt;
+    Message m = std::move(_items.front());
+    _items.pop_front();
+    return m;
+}
+
+std::optional<Message> MessageQueue::get(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(_mtx);
+    if (!_cv.wait_for(lock, timeout, [this] { return !_items.empty(); })) return std::nullopt;
+    Message m = std::move(_items.front());
+    _items.pop_front();
+    return m;
+}
+
+std::size_t MessageQueue::qsize() const {
+    std::lock_guard lock(_mtx);
+    return _items.size();
+}
+
+bool MessageQueue::empty() const { return qsize() == 0; }
+
+std::size_t MessageQueue::clear() {
+    std::lock_guard lock(_mtx);
+    const std::size_t n = _items.size();
+    _items.clear();
+    return n;
+}

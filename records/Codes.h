@@ -1,0 +1,129 @@
+#pragma once
+// Messages between the main window and the worker, and the queue that carries
+// them. A message carries values only: records travel as copies, so neither
+// thread ever sees an object that the other one writes.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "records/DataBlock.h"
+#include "records/PrgsData.h"
+#include "records/SettingsData.h"
+#include "records/TableData.h"
+
+namespace qcode {
+// Compares equal to its integer value.
+enum QCode_e : int {
+    NONE = -1,
+    CONNECT = 0,
+    DISCONNECT = 1,
+    CONNECTED = 2,
+    DISCONNECTED = 3,
+    CONNECTION_FAILED = 4,
+    DISCONNECTION_FAILED = 5,
+    WORKER_STOP = 6,
+    WORKER_SLEEP = 7,
+    DOWNLOAD_FROM_UNIT = 8,
+    DOWNLOADED_DATA_AVAILABLE = 9,
+    DOWNLOADED_DATA_CONSUMED = 10,
+    UPLOAD_TO_UNIT = 11,
+    UPLOAD_TO_UNIT_ENDED = 12,
+    APPEND_SAMPLES = 13,
+    APPEND_TABLE_DATA = 14,
+    APPEND_TQ_MIN_AND_MAX = 15,
+    PROGRESS = 16,
+    UPLOAD_FORBIDDEN = 17,
+    WINDUP_MEASURE_ID = 18,
+    DOWNLOAD_NOT_READY = 19,
+    UPLOAD_NOT_READY = 20,
+    RESET_SCREW_FROM_UNIT = 21,
+    RESET_PRG_FROM_UNIT = 22,
+    RESET_DONE = 23,
+    INCOMPATIBLE_FW_MINOR = 24,
+    INCOMPATIBLE_FW_MAJOR = 25,
+    UNKNOWN_UNIT = 26,
+    TQ_MAX_AS_STR = 27,
+    UNKNOWN = 28,
+};
+}  // namespace qcode
+using qcode::QCode_e;
+
+// Name of a code ("APPEND_SAMPLES"), "?" for a value outside the enumeration.
+const char* qcode_name(int code);
+
+// One torque sample: number counted from 1, torque in cNm, seconds since the
+// acquisition's first timed word.
+struct Sample {
+    std::int64_t number = 0;
+    double torque = 0.0;
+    double seconds = 0.0;
+    bool operator==(const Sample&) const = default;
+};
+
+// One payload item. Integer literals select std::int64_t and string literals
+// std::string. The seven numbers of APPEND_TABLE_DATA travel as
+// std::vector<double> (the two integers among them are exact there).
+using MsgItem = std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, SettingsData, PrgsData,
+                             TableData, std::vector<PrgsData>, std::vector<Sample>, std::vector<double>>;
+
+// A message: its code (item 0) and its payload items. Positions count as in
+// the message table: item 1 is the first payload item.
+struct Message {
+    QCode_e code = QCode_e::NONE;
+    std::vector<MsgItem> payload;
+
+    Message() = default;
+    explicit Message(QCode_e c, std::vector<MsgItem> items = {}) : code(c), payload(std::move(items)) {}
+
+    // Number of items, the code included (CONNECT with its address is 2).
+    std::size_t size() const { return payload.size() + 1; }
+    // Item `pos` (1 = first payload item); std::out_of_range outside.
+    const MsgItem& item(std::size_t pos) const;
+    MsgItem& item(std::size_t pos);
+    // Item `pos` as a T; std::bad_variant_access when it holds another kind.
+    template <class T>
+    const T& get(std::size_t pos) const {
+        return std::get<T>(item(pos));
+    }
+    // Moves item `pos` out as a T (for large records taken by the receiver).
+    template <class T>
+    T take(std::size_t pos) {
+        return std::get<T>(std::move(item(pos)));
+    }
+};
+
+// Builds a message from a code and its payload items.
+template <class... Items>
+Message make_message(QCode_e code, Items&&... items) {
+    std::vector<MsgItem> v;
+    v.reserve(sizeof...(items));
+    (v.emplace_back(std::forward<Items>(items)), ...);
+    return Message(code, std::move(v));
+}
+
+// Unbounded thread-safe FIFO. put never blocks.
+class MessageQueue {
+public:
+    void put(Message m);
+    // The oldest message, or no value at once when the queue is empty.
+    std::optional<Message> get_nowait();
+    // The oldest message, waiting up to `timeout` for one; wakes as soon as a
+    // message is put. No value when none came in time.
+    std::optional<Message> get(std::chrono::milliseconds timeout);
+    std::size_t qsize() const;
+    bool empty() const;
+    // Drops every waiting message; returns how many.
+    std::size_t clear();
+
+private:
+    mutable std::mutex _mtx;
+    std::condition_variable _cv;
+    std::deque<Message> _items;
+};
