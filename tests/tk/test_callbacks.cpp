@@ -1,0 +1,201 @@
+// Callbacks: errors reach our handler as one line, handles own their
+// commands, the wheel never clicks.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "tests/support/tk/TkTest.h"
+#include "tk/Tk.h"
+
+namespace {
+
+bool command_exists(const std::string& name) {
+    return !tk::call({"info", "commands", name}).empty();
+}
+
+TEST(TkCallbacks, ExceptionInBindingIsOneLineOnStderrAndLoopGoesOn) {
+    auto frame = tk::Widget::create(tk::Widget::root(), "ttk::frame");
+    tk::Command b = tk::bind(frame, "<<Boom>>", [](const tk::Event&) {
+        throw std::runtime_error("boom\nsecond line");
+    });
+    bool later = false;
+    testing::internal::CaptureStderr();
+    tk::event_generate(frame, "<<Boom>>", {"-when", "tail"});
+    tk::Timer t = tk::after(20, [&] { later = true; });
+    bool ran = tk::test::pump_until([&] { return later; });
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ran) << "event loop stopped after the error";
+    EXPECT_EQ(err, "Error in callback: boom second line\n");
+    frame.destroy();
+}
+
+TEST(TkCallbacks, ErrorsFromEveryKindOfCallbackReachTheHandler) {
+    tk::test::ErrorLines errors;
+    auto btn = tk::Widget::create(tk::Widget::root(), "ttk::button");
+    tk::Command cmd([] { throw std::logic_error("from -command"); });
+    btn.configure({"-command", cmd});
+    tk::Timer t = tk::after(0, [] { throw std::runtime_error("from after"); });
+    tk::StringVar v;
+    v.on_write([] { throw std::runtime_error("from trace"); });
+
+    // A direct call reports the exception as a Tcl error to the caller.
+    EXPECT_THROW(btn.call({"invoke"}), tk::Error);
+    try {
+        btn.call({"invoke"});
+    } catch (const tk::Error& e) {
+        EXPECT_STREQ(e.what(), "from -command");
+    }
+    v.set("x");  // a trace error does not fail the write
+    EXPECT_EQ(v.get(), "x");
+    ASSERT_TRUE(tk::test::pump_until([&] { return errors.lines().size() >= 2; }));
+    EXPECT_EQ(errors.lines(), (std::vector<std::string>{"from trace", "from after"}));
+    btn.destroy();
+}
+
+TEST(TkCallbacks, CommandLivesWithItsHandle) {
+    int n = 0;
+    std::string name;
+    {
+        tk::Command c([&](tk::Command::Args a) { n += static_cast<int>(a.size()); return a.empty() ? tk::Obj() : a[0]; });
+        name = c.name();
+        EXPECT_EQ(tk::call({c, "echo", "x"}).str(), "echo");
+        tk::Command moved = std::move(c);
+        EXPECT_FALSE(c.alive());
+        EXPECT_TRUE(command_exists(name));
+    }
+    EXPECT_EQ(n, 2);
+    EXPECT_FALSE(command_exists(name));
+
+    // A callback that drops its own command finishes safely.
+    tk::Command self;
+    int runs = 0;
+    self = tk::Command([&] { ++runs; self.reset(); return 7; });
+    EXPECT_EQ(tk::call({self}).to_int(), 7);
+    EXPECT_FALSE(self.alive());
+    EXPECT_EQ(runs, 1);
+
+    // Tcl removing the command leaves a handle that knows it.
+    tk::Command renamed([] {});
+    tk::call({"rename", renamed, ""});
+    EXPECT_FALSE(renamed.alive());
+}
+
+TEST(TkCallbacks, BindingGoesAwayWithItsHandleAndKeepsOthers) {
+    auto frame = tk::Widget::create(tk::Widget::root(), "ttk::frame");
+    int first = 0, second = 0;
+    tk::Command a = tk::bind(frame, "<<Ping>>", [&](const tk::Event&) { ++first; });
+    tk::Command b = tk::bind(frame, "<<Ping>>", [&](const tk::Event&) { ++second; }, /*add=*/true);
+    tk::event_generate(frame, "<<Ping>>");
+    a.reset();
+    tk::event_generate(frame, "<<Ping>>");
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    b.reset();
+    EXPECT_TRUE(tk::call({"bind", frame, "<<Ping>>"}).empty());
+    frame.destroy();
+    tk::Command late = tk::bind(tk::Widget::root(), "<<Ping>>", [](const tk::Event&) {});
+    late.reset();  // fine even when nothing else is bound
+}
+
+TEST(TkCallbacks, MouseButtonBindingsIgnoreTheWheel) {
+    auto frame = tk::Widget::create(tk::Widget::root(), "frame", {"-width", 50, "-height", 50});
+    frame.grid();
+    tk::update();
+    struct Row {
+        const char* bound;
+        const char* generated;
+        int button;
+        bool fires;
+    };
+    const Row rows[] = {
+        {"<Button>", "<ButtonPress-1>", 1, true},
+        {"<Button>", "<ButtonPress-2>", 2, true},
+        {"<Button>", "<ButtonPress-3>", 3, true},
+        {"<Button>", "<ButtonPress-4>", 4, false},
+        {"<Button>", "<ButtonPress-5>", 5, false},
+        {"<ButtonPress>", "<ButtonPress-5>", 5, false},
+        {"<ButtonRelease>", "<ButtonRelease-3>", 3, true},
+        {"<ButtonRelease>", "<ButtonRelease-4>", 4, false},
+        {"<Shift-Button>", "<Shift-ButtonPress-4>", 4, false},
+        {"<Shift-Button>", "<Shift-ButtonPress-1>", 1, true},
+        {"<Button-4>", "<ButtonPress-4>", 4, true},  // asked for explicitly
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.bound) + " <- " + r.generated);
+        int hits = 0, button = 0;
+        tk::Command b = tk::bind(frame, r.bound, [&](const tk::Event& e) { ++hits, button = e.button; });
+        tk::event_generate(frame, r.generated, {"-x", 5, "-y", 6});
+        EXPECT_EQ(hits, r.fires ? 1 : 0);
+        if (r.fires) {
+            EXPECT_EQ(button, r.button);
+        }
+    }
+    int doubles = 0;
+    tk::Command d = tk::bind(frame, "<Double-Button>", [&](const tk::Event&) { ++doubles; });
+    for (int i = 0; i < 2; ++i) tk::event_generate(frame, "<ButtonPress-4>");
+    for (int i = 0; i < 2; ++i) tk::event_generate(frame, "<ButtonRelease-4>");
+    EXPECT_EQ(doubles, 0);
+    for (int i = 0; i < 2; ++i) {
+        tk::event_generate(frame, "<ButtonPress-1>");
+        tk::event_generate(frame, "<ButtonRelease-1>");
+    }
+    EXPECT_EQ(doubles, 1);
+    frame.destroy();
+}
+
+TEST(TkCallbacks, BindBreakStopsLaterTags) {
+    auto entry = tk::Widget::create(tk::Widget::root(), "ttk::entry");
+    int all = 0;
+    tk::Command a = tk::bind("all", "<<Seen>>", [&](const tk::Event&) { ++all; });
+    tk::Command w = tk::bind_break(entry, "<<Seen>>", [](const tk::Event&) { return false; });
+    tk::event_generate(entry, "<<Seen>>");
+    EXPECT_EQ(all, 0);
+    w = tk::bind_break(entry, "<<Seen>>", [](const tk::Event&) { return true; });
+    tk::event_generate(entry, "<<Seen>>");
+    EXPECT_EQ(all, 1);
+    entry.destroy();
+}
+
+TEST(TkCallbacks, TimersFireCancelAndRearm) {
+    int fired = 0;
+    tk::Timer once = tk::after(1, [&] { ++fired; });
+    EXPECT_TRUE(once.pending());
+    tk::Timer cancelled = tk::after(1, [&] { fired += 100; });
+    cancelled.cancel();
+    { tk::Timer dropped = tk::after(1, [&] { fired += 1000; }); }
+    int ticks = 0;
+    tk::Timer periodic;
+    std::function<void()> tick = [&] {
+        if (++ticks < 3) periodic = tk::after(1, tick);
+    };
+    periodic = tk::after(1, tick);
+    ASSERT_TRUE(tk::test::pump_until([&] { return fired >= 1 && ticks >= 3; }));
+    tk::Timer settle = tk::after(20, [] {});
+    tk::test::pump_until([&] { return !settle.pending(); });
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(once.pending());
+}
+
+TEST(TkCallbacks, VariablesTraceWritesFromTkAndCxx) {
+    tk::IntVar n(5);
+    tk::StringVar s;
+    int writes = 0;
+    n.on_write([&] { ++writes; });
+    n.set(6);
+    tk::call({"set", n, 7});
+    EXPECT_EQ(n.get(), 7);
+    auto rb = tk::Widget::create(tk::Widget::root(), "ttk::radiobutton", {"-variable", n, "-value", 9});
+    rb.call({"invoke"});
+    EXPECT_EQ(n.get(), 9);
+    EXPECT_EQ(writes, 3);
+    tk::call({"set", n, "abc"});
+    EXPECT_THROW(n.get(), tk::Error);
+    EXPECT_EQ(n.get_or(-1), -1);
+    std::string name = n.name();
+    { tk::IntVar gone(1); name = gone.name(); }
+    EXPECT_THROW(tk::call({"set", name}), tk::Error);
+    rb.destroy();
+}
+
+}  // namespace

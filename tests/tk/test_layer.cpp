@@ -1,0 +1,95 @@
+// Conversions and the typed helpers other folders build on.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "tests/support/tk/TkTest.h"
+#include "tk/Tk.h"
+
+namespace {
+
+TEST(TkText, Latin1RoundTripsThroughTk) {
+    std::string all;
+    for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
+    tk::StringVar v;
+    v.set_latin1(all);
+    EXPECT_EQ(v.get_latin1(), all);
+    EXPECT_EQ(v.get(), tk::latin1_to_utf8(all));
+    auto lbl = tk::Widget::create(tk::Widget::root(), "ttk::label", {"-text", tk::Obj::latin1("\xB5m \xC4")});
+    EXPECT_EQ(lbl.cget_str("-text"), "\xC2\xB5m \xC3\x84");
+    EXPECT_EQ(lbl.cget("-text").to_latin1(), "\xB5m \xC4");
+    lbl.destroy();
+
+    struct Row {
+        std::string utf8, latin1;
+    } rows[] = {
+        {"plain", "plain"},
+        {"\xE2\x82\xAC 5", "? 5"},              // euro sign has no Latin-1 byte
+        {"\xF0\x9F\x98\x80", "?"},              // outside the BMP
+        {std::string("a\xC0\x80" "b"), std::string("a\0b", 3)},  // Tcl's NUL
+        {"\xFF\xFE", "\xFF\xFE"},               // not UTF-8: kept as bytes
+    };
+    for (const Row& r : rows) EXPECT_EQ(tk::utf8_to_latin1(r.utf8), r.latin1) << "row " << r.utf8;
+}
+
+TEST(TkPhoto, PutBlockTakesBothPixelLayouts) {
+    const std::uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255};
+    std::vector<std::uint32_t> argb = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF0A141Eu};
+    struct Row {
+        const char* name;
+        const std::uint8_t* data;
+        tk::Photo::Pixels_e layout;
+    } rows[] = {{"rgba", rgba, tk::Photo::Pixels_e::RGBA8888},
+                {"argb32", reinterpret_cast<const std::uint8_t*>(argb.data()), tk::Photo::Pixels_e::ARGB32}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tk::Photo p = tk::Photo::blank(1, 1);
+        p.put(r.data, 2, 2, 8, r.layout);
+        EXPECT_EQ(p.width(), 2);
+        EXPECT_EQ(p.height(), 2);
+        EXPECT_EQ(tk::call({p, "get", 0, 0}).str(), "255 0 0");
+        EXPECT_EQ(tk::call({p, "get", 1, 0}).str(), "0 255 0");
+        EXPECT_EQ(tk::call({p, "get", 0, 1}).str(), "0 0 255");
+        EXPECT_EQ(tk::call({p, "get", 1, 1}).str(), "10 20 30");
+    }
+    std::string name;
+    {
+        tk::Photo gone = tk::Photo::blank(1, 1);
+        name = gone.name();
+    }
+    EXPECT_EQ(tk::call({"image", "names"}).str().find(name), std::string::npos);
+    EXPECT_THROW(tk::Photo::from_file("imgs/no-such-picture.png"), tk::Error);
+}
+
+TEST(TkFonts, CalibriResolvesToCarlito) {
+    EXPECT_EQ(tk::font_actual(tk::Obj("Calibri 12"), "-family"), "Carlito");
+    EXPECT_GT(tk::font_measure(tk::Obj("Calibri 12"), "0000"), 0);
+    EXPECT_GT(tk::font_metric(tk::Obj("Calibri 12"), "-linespace"), 0);
+}
+
+TEST(TkModal, GrabAndWaitWindow) {
+    auto top = tk::Widget::create(tk::Widget::root(), "toplevel");
+    tk::update();
+    tk::grab_set(top);
+    EXPECT_EQ(tk::grab_current(), top.path());
+    tk::grab_release(top);
+    EXPECT_EQ(tk::grab_current(), "");
+    tk::Timer close = tk::after(5, [top] { top.destroy(); });
+    tk::wait_window(top);
+    EXPECT_FALSE(top.exists());
+    EXPECT_GT(tk::pixels_per_inch(), 0.0);
+}
+
+TEST(TkErrors, FailingCallsThrowWithTheMessage) {
+    try {
+        tk::call({"no_such_command_here", "x"});
+        FAIL() << "no exception";
+    } catch (const tk::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("no_such_command_here"), std::string::npos);
+    }
+    EXPECT_THROW(tk::Widget(".does.not.exist").configure({"-text", "x"}), tk::Error);
+    tk::Widget(".does.not.exist").destroy();  // already gone: nothing to do
+}
+
+}  // namespace

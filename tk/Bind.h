@@ -1,0 +1,43 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "tk/Command.h"
+#include "tk/Obj.h"
+
+namespace tk {
+
+// The %-fields of an event, as Tk reports them. Fields that do not apply to
+// the event kind are 0 or empty.
+struct Event {
+    std::string widget;   // %W
+    std::string type;     // %T (numeric event type)
+    int x = 0, y = 0;     // %x %y
+    int x_root = 0, y_root = 0;  // %X %Y
+    int button = 0;       // %b
+    int width = 0, height = 0;   // %w %h
+    int delta = 0;        // %D
+    int state = 0;        // %s
+    int keycode = 0;      // %k
+    std::string keysym;   // %K
+    std::string ch;       // %A, UTF-8
+};
+
+// bind tag sequence -> C++. The binding lives as long as the returned
+// Command; destroying it removes exactly this binding (others on the same
+// tag and sequence stay). add = true appends instead of replacing ("+").
+// "<Button>", "<ButtonPress>", "<ButtonRelease>", "<Double-Button>" (and the
+// same with modifiers) bind buttons 1 to 3 only: the X11 wheel is buttons
+// 4 and 5 and must not act as a click.
+// Returning from the callback continues with the next binding tag; to stop
+// it, use bind_break().
+[[nodiscard]] Command bind(const Obj& tag, std::string_view sequence,
+                           std::function<void(const Event&)> cb, bool add = false);
+
+// Same, but the callback decides whether the remaining binding tags run
+// (return false = Tk's "break").
+[[nodiscard]] Command bind_break(const Obj& tag, std::string_view sequence,
+                                 std::function<bool(const Event&)> cb, bool add = false);
+
+}  // namespace tk

@@ -1,0 +1,96 @@
+#include "tk/Interp.h"
+
+#include <tcl.h>
+#include <tk.h>
+
+#include <iostream>
+#include <memory>
+
+#include "tk/Error.h"
+
+namespace tk {
+
+namespace {
+std::unique_ptr<Interp> g_interp;
+Interp::ErrorSink g_sink;
+
+// interp bgerror handler: called with the message and the options dict.
+int bgerror_proc(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    std::string msg = objc > 1 ? Tcl_GetString(objv[1]) : "unknown error";
+    Interp::report_error(msg);
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+[[noreturn]] void fail(Tcl_Interp* interp, const char* step) {
+    std::string msg = std::string(step) + ": " + Tcl_GetStringResult(interp);
+    Tcl_DeleteInterp(interp);
+    throw Error(msg);
+}
+
+int eval_words(Tcl_Interp* interp, std::initializer_list<const char*> words) {
+    Tcl_Obj* objv[8] = {};
+    int n = 0;
+    for (const char* w : words) {
+        objv[n] = Tcl_NewStringObj(w, -1);
+        Tcl_IncrRefCount(objv[n]);
+        ++n;
+    }
+    int rc = Tcl_EvalObjv(interp, n, objv, TCL_EVAL_GLOBAL);
+    for (int i = 0; i < n; ++i) Tcl_DecrRefCount(objv[i]);
+    return rc;
+}
+}  // namespace
+
+std::string one_line(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+Interp& Interp::create(const char* argv0) {
+    if (g_interp) return *g_interp;
+    // Without this Tcl takes iso8859-1 as the system encoding and cannot
+    // find its own library.
+    Tcl_FindExecutable(argv0);
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    if (Tcl_Init(interp) != TCL_OK) fail(interp, "Tcl_Init");
+    if (Tk_Init(interp) != TCL_OK) fail(interp, "Tk_Init");
+    if (eval_words(interp, {"encoding", "system", "utf-8"}) != TCL_OK) fail(interp, "encoding");
+    // Tk's default handler opens a dialog, which would hang a headless run.
+    Tcl_CreateObjCommand(interp, "marvane_bgerror", bgerror_proc, nullptr, nullptr);
+    if (eval_words(interp, {"interp", "bgerror", "", "marvane_bgerror"}) != TCL_OK)
+        fail(interp, "bgerror");
+    g_interp.reset(new Interp(interp));
+    return *g_interp;
+}
+
+bool Interp::exists() { return static_cast<bool>(g_interp); }
+
+Interp& Interp::get() {
+    if (!g_interp) throw Error("Tcl/Tk interpreter not created");
+    return *g_interp;
+}
+
+Tcl_Interp* Interp::raw() { return get()._interp; }
+
+void Interp::set_error_sink(ErrorSink sink) { g_sink = std::move(sink); }
+
+void Interp::report_error(const std::string& message) {
+    std::string line = one_line(message);
+    if (g_sink) {
+        g_sink(line);
+        return;
+    }
+    std::cerr << "Error in callback: " << line << std::endl;
+}
+
+void Interp::destroy() {
+    if (!g_interp) return;
+    Tcl_Interp* interp = g_interp->_interp;
+    g_interp.reset();
+    Tcl_DeleteInterp(interp);
+}
+
+}  // namespace tk
