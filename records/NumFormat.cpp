@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <array>
 
 namespace {
 
@@ -20,10 +20,10 @@ std::string_view trim(std::string_view s) {
 std::string format_fixed(double v, int digits) {
     if (digits < 0) digits = 0;
     if (digits > 340) digits = 340;
-    const int n = std::snprintf(nullptr, 0, "%.*f", digits, v);
-    if (n < 0) return {};
-    std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-    std::snprintf(buf.data(), buf.size(), "%.*f", digits, v);
+    // Large enough for any double with 340 decimals, so one call suffices.
+    std::array<char, 720> buf;
+    const int n = std::snprintf(buf.data(), buf.size(), "%.*f", digits, v);
+    if (n < 0 || static_cast<std::size_t>(n) >= buf.size()) return {};
     return std::string(buf.data(), static_cast<std::size_t>(n));
 }
 
