@@ -1,0 +1,22 @@
+#pragma once
+// Figure files. A file is written under a temporary name beside the target
+// and renamed over it only when complete, so a failed write never destroys
+// an older file of that name.
+#include <optional>
+#include <string>
+
+namespace plot {
+
+class Figure;
+
+enum FileFormat_e { FORMAT_PNG = 0, FORMAT_SVG = 1, FORMAT_PDF = 2 };
+
+// From the file name's extension, any case; none for other names.
+std::optional<FileFormat_e> format_from_path(const std::string& path);
+
+// Throws std::runtime_error with a readable reason on any failure.
+// Without `format` the extension decides; an unknown extension is an error.
+void save_figure(const Figure& fig, const std::string& path,
+                 std::optional<FileFormat_e> format = std::nullopt);
+
+}  // namespace plot

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "plot/Figure.h"
+#include "plot/Renderer.h"
+#include "plot/Save.h"
+
+using namespace plot;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  fs::path path = fs::temp_directory_path() / ("plot_render_" + std::to_string(::getpid()));
+  TempDir() { fs::create_directories(path); }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The chart's look: grey face, a curve, reference lines, labels, a legend.
+void fill(Figure& fig) {
+  auto ax = fig.add_subplot();
+  ax->set_title("TORQUE VS TIME");
+  ax->set_xlabel("TIME [sec]");
+  ax->set_ylabel("TORQUE [ cNm ]");
+  ax->plot({0, 0.5, 1, 1.5, 2}, {0, 80, 150, 120, 10}, {.color = "#5a9ced", .width = 0.9, .label = "01"});
+  ax->axhline(100, {.color = "red", .width = 0.9});
+  ax->axhline(150, {.color = "#219633", .width = 0.7, .style = LS_DASHED});
+  ax->text(2.5, 97, "Torque Min: 100.0", {.color = "red", .ha = HA_RIGHT, .va = VA_TOP, .family = "serif", .size = "small"});
+  ax->text(0.95, 0.95, "CM:  1.5", {.color = "dimgray", .ha = HA_RIGHT, .va = VA_TOP, .family = "Calibri", .coords = COORDS_AXES});
+  ax->set_xlim(0, 2.5);
+  ax->set_ylim(0, 250);
+  ax->legend();
+}
+
+uint32_t pixel(cairo_surface_t* s, int x, int y) {
+  cairo_surface_flush(s);
+  const auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+  return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
+}
+
+}  // namespace
+
+class PlotRender : public ::testing::Test {
+ protected:
+  void SetUp() override { use_style("ggplot"); }
+  void TearDown() override { use_style("default"); }
+};
+
+TEST_F(PlotRender, SavesPngSvgPdf) {
+  TempDir dir;
+  Figure fig(900, 500);
+  fill(fig);
+  const struct {
+    const char* name;
+    const char* magic;
+  } rows[] = {{"figure.png", "\x89PNG"}, {"figure.svg", "<?xml"}, {"figure.pdf", "%PDF"}, {"FIGURE.PDF", "%PDF"}};
+  for (const auto& r : rows) {
+    const fs::path p = dir.path / r.name;
+    save_figure(fig, p.string());
+    const std::string bytes = read_all(p);
+    EXPECT_GT(bytes.size(), 1000u) << r.name;
+    EXPECT_EQ(bytes.rfind(r.magic, 0), 0u) << r.name;
+  }
+  cairo_surface_t* png = cairo_image_surface_create_from_png((dir.path / "figure.png").c_str());
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(png), 900);
+  EXPECT_EQ(cairo_image_surface_get_height(png), 500);
+  Renderer r;
+  const Box b = compute_layout(fig, r).tf.box;
+  // Inside the axes, between grid lines and away from the curve: the face.
+  EXPECT_EQ(pixel(png, static_cast<int>(b.x + b.w * 0.3), static_cast<int>(b.y + b.h * 0.07)), 0xE5E5E5u);
+  EXPECT_EQ(pixel(png, 2, 2), 0xFFFFFFu) << "figure face outside the axes";
+  cairo_surface_destroy(png);
+  for (const auto& e : fs::directory_iterator(dir.path))
+    EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << "temporary left behind";
+}
+
+TEST_F(PlotRender, FailedSaveKeepsTheOldFile) {
+  TempDir dir;
+  Figure fig(300, 200);
+  fill(fig);
+  const fs::path old = dir.path / "keep.txt";
+  std::ofstream(old) << "old contents";
+  const struct {
+    const char* name;
+    fs::path path;
+  } rows[] = {{"unknown extension", old}, {"missing folder", dir.path / "no" / "f.png"}};
+  for (const auto& r : rows) EXPECT_THROW(save_figure(fig, r.path.string()), std::runtime_error) << r.name;
+  EXPECT_EQ(read_all(old), "old contents");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
+  // An explicit format writes whatever the name says, replacing the file whole.
+  save_figure(fig, old.string(), FORMAT_SVG);
+  EXPECT_EQ(read_all(old).rfind("<?xml", 0), 0u);
+}
+
+TEST_F(PlotRender, CurveIsClippedToTheAxes) {
+  Figure fig(400, 300);
+  auto ax = fig.add_subplot();
+  ax->plot({-10, 10}, {5, 5}, {.color = "black", .width = 4});  // far wider than the view
+  ax->set_xlim(0, 1);
+  ax->set_ylim(0, 10);
+  Renderer r;
+  cairo_surface_t* img = r.render_image(fig);
+  const Box b = r.last_layout().tf.box;
+  const int y = static_cast<int>(r.last_layout().tf.py(5));
+  EXPECT_EQ(pixel(img, static_cast<int>(b.x + b.w / 2), y), 0x000000u);
+  EXPECT_EQ(pixel(img, static_cast<int>(b.x + b.w) + 3, y), 0xFFFFFFu) << "nothing drawn right of the axes";
+}
