@@ -31,6 +31,19 @@ MsgItem& Message::item(std::size_t pos) {
     return const_cast<MsgItem&>(static_cast<const Message&>(*this).item(pos));
 }
 
+namespace {
+FieldValue as_number(const MsgItem& it) {
+    if (const auto* b = std::get_if<bool>(&it)) return *b;
+    if (const auto* i = std::get_if<std::int64_t>(&it)) return *i;
+    if (const auto* d = std::get_if<double>(&it)) return *d;
+    throw std::bad_variant_access();
+}
+}  // namespace
+
+double Message::get_real(std::size_t pos) const { return value_to_real(as_number(item(pos))); }
+
+std::int64_t Message::get_int(std::size_t pos) const { return value_to_int(as_number(item(pos))); }
+
 void MessageQueue::put(Message m) {
     {
         std::lock_guard lock(_mtx);

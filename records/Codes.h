@@ -92,6 +92,11 @@ struct Message {
     const T& get(std::size_t pos) const {
         return std::get<T>(item(pos));
     }
+    // A number item (bool, integer or real) as a double, or as an integer
+    // (a real rounded to the nearest); std::bad_variant_access otherwise.
+    // For items that senders may put either way (WORKER_SLEEP's 1 or 0.02).
+    double get_real(std::size_t pos) const;
+    std::int64_t get_int(std::size_t pos) const;
     // Moves item `pos` out as a T (for large records taken by the receiver).
     template <class T>
     T take(std::size_t pos) {

@@ -18,6 +18,10 @@ TEST(Codes, MessageItemsCountFromOne) {
     EXPECT_THROW(m.item(2), std::out_of_range);
     EXPECT_THROW(m.get<std::int64_t>(1), std::bad_variant_access);
     EXPECT_EQ(Message(QCode_e::DISCONNECT).size(), 1u);
+    EXPECT_EQ(make_message(QCode_e::WORKER_SLEEP, 1).get_real(1), 1.0);
+    EXPECT_EQ(make_message(QCode_e::WORKER_SLEEP, 0.02).get_real(1), 0.02);
+    EXPECT_EQ(make_message(QCode_e::PROGRESS, 201.0).get_int(1), 201);
+    EXPECT_THROW(m.get_real(1), std::bad_variant_access);
     EXPECT_STREQ(qcode_name(QCode_e::TQ_MAX_AS_STR), "TQ_MAX_AS_STR");
     EXPECT_STREQ(qcode_name(-1), "NONE");
     EXPECT_STREQ(qcode_name(29), "?");
