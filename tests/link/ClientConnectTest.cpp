@@ -1,0 +1,174 @@
+#include "tests/link/LinkTestSupport.h"
+
+using namespace unitmsg;
+
+TEST(ClientConnect, FreshClientAndFirstStep) {
+    LinkRig r;
+    EXPECT_EQ(r.state(), ZPC_CLIENT_INIT);
+    EXPECT_FALSE(r.client.GetConnectState());
+    EXPECT_FALSE(r.client.GetConnectionError());
+    EXPECT_TRUE(r.client.GetProgData().empty());
+    r.client.Manage();
+    EXPECT_EQ(r.state(), ZPC_CLIENT_CONNECTION);
+    ASSERT_EQ(r.client.GetProgData().size(), 200u);
+    EXPECT_EQ(r.client.GetProgData()[17], PrgsData());
+}
+
+TEST(ClientConnect, IntroInPiecesFillsTheSettings) {
+    LinkRig r;
+    r.client.SetCommand(ZPC_CMD_START_CONNECTION);
+    r.client.Manage();  // start-up and connect in one step
+    EXPECT_EQ(r.state(), ZPC_CLIENT_INTRO_REQ);
+    EXPECT_EQ(r.client.GetCommand(), ZPC_CMD_UNKNOWN);
+    ASSERT_TRUE(r.unit.accept_now());
+    r.expect_client_silent();  // the request goes out only in the next step
+    r.client.Manage();
+    r.expect_from_client({0x14, 0x00});
+
+    Intro in;
+    in.fw = "0H.00.22";
+    in.encpulses = 0x1234;
+    in.mintq = 5;
+    in.maxtq = 0xA0B0C0D0;
+    in.ad0 = 100, in.tq0 = 1000, in.ad1 = 200, in.tq1 = 2000, in.ad2 = 300, in.tq2 = 3000;
+    in.model = "M\xB0" "DEL";  // Latin-1 stays bytes
+    in.serial = "0123456789ABCDEF";  // fills its 16 bytes: no 0x00
+    Bytes msg = intro(in);
+    Bytes extra = {0x1D, 0x00};
+    msg.insert(msg.end(), extra.begin(), extra.end());
+
+    r.unit.send_now(Bytes(msg.begin(), msg.begin() + 60));
+    for (int i = 0; i < 3; ++i) r.client.Manage();
+    EXPECT_EQ(r.state(), ZPC_CLIENT_INTRO_RECEIVED);
+    EXPECT_FALSE(r.client.GetConnectState());
+    r.unit.send_now(Bytes(msg.begin() + 60, msg.end()));
+    ASSERT_TRUE(r.step_until_state(ZPC_CLIENT_IDLE, 20));
+    EXPECT_TRUE(r.client.GetConnectState());
+    EXPECT_EQ(r.client.GetRxBuffered(), 2u) << "bytes beyond the intro stay buffered";
+
+    const SettingsData& s = r.client.GetSettingsData();
+    EXPECT_EQ(s.get_datafield_text(s.id_unit_fwversion), "0H.00.22");
+    EXPECT_EQ(s.get_datafield_int(s.id_td_encpulses), 0x1234);
+    EXPECT_EQ(s.get_datafield_int(s.id_td_mintq), 5);
+    EXPECT_EQ(s.get_datafield_int(s.id_td_maxtq), 0xA0B0C0D0);
+    EXPECT_EQ(s.get_datafield_int(s.id_td_fatc_AD_0), 100);
+    EXPECT_EQ(s.get_datafield_int(s.id_td_fatc_Tq_0), 1000);
+    EXPECT_EQ(s.get_datafield_int(s.id_td_fatc_AD_2), 300);
+    EXPECT_EQ(s.get_datafield_int(s.id_td_fatc_Tq_2), 3000);
+    EXPECT_EQ(s.get_datafield_text(s.id_td_modelstring), "M\xB0" "DEL");
+    EXPECT_EQ(s.get_datafield_text(s.id_td_serial), "0123456789ABCDEF");
+    EXPECT_EQ(s.get_datafield_text(s.id_td_fwversion), "TD1.0");
+}
+
+TEST(ClientConnect, RefusedIntroIsDroppedAndTheNextOneCounts) {
+    LinkRig r;
+    r.client.SetCommand(ZPC_CMD_START_CONNECTION);
+    r.client.Manage();
+    ASSERT_TRUE(r.unit.accept_now());
+    r.client.Manage();
+    r.expect_from_client({0x14, 0x00});
+    Intro bad;
+    bad.word = 26;
+    CaptureStdout out;
+    r.unit.send_now(intro(bad));
+    for (int i = 0; i < 3; ++i) r.client.Manage();
+    EXPECT_EQ(r.state(), ZPC_CLIENT_INTRO_RECEIVED);
+    EXPECT_FALSE(r.client.GetConnectState());
+    EXPECT_EQ(out.text(), "") << "a refused intro is silent";
+    r.clock.advance_ms(9000);
+    r.unit.send_now(intro());
+    EXPECT_TRUE(r.step_until_state(ZPC_CLIENT_IDLE, 20));
+    EXPECT_TRUE(r.client.GetConnectState());
+    r.expect_client_silent();  // the intro request is not repeated
+}
+
+TEST(ClientConnect, ConnectFailureDropsTheCommandWithoutRetry) {
+    FakeClock clock;
+    ZPC_ClientManage c("127.0.0.1", 1, clock);  // port 1: nothing listens
+    CaptureStdout out;
+    c.SetCommand(ZPC_CMD_START_CONNECTION);
+    c.Manage();
+    EXPECT_TRUE(c.GetConnectionError());
+    EXPECT_EQ(c.GetCommand(), ZPC_CMD_UNKNOWN);
+    EXPECT_EQ(c.GetStateZPCClientManage(), ZPC_CLIENT_CONNECTION);
+    for (int i = 0; i < 3; ++i) c.Manage();
+    EXPECT_EQ(out.count("Iface_Tcp Ex: Iface_Tcp Connect Failed! "), 1) << out.text();
+    c.ResetConnectionError();
+    EXPECT_FALSE(c.GetConnectionError());
+}
+
+TEST(ClientConnect, ResponseTimeOutCountsFromTheFirstIncompleteWait) {
+    LinkRig r;
+    r.client.SetCommand(ZPC_CMD_START_CONNECTION);
+    r.client.Manage();
+    ASSERT_TRUE(r.unit.accept_now());
+    r.client.Manage();
+    r.expect_from_client({0x14, 0x00});
+    CaptureStdout out;
+    r.client.Manage();  // finds the intro missing: the response clock starts
+    r.unit.send_now(Bytes(30, 0x19));
+    r.clock.advance_ms(6000);
+    r.client.Manage();  // bytes arriving do not restart the clock
+    r.clock.advance_ms(4000);
+    r.client.Manage();  // exactly 10000 ms: not yet
+    EXPECT_EQ(r.state(), ZPC_CLIENT_INTRO_RECEIVED);
+    r.clock.advance_ms(1);
+    r.client.Manage();
+    EXPECT_EQ(out.text(), "ZPC: no answer from the unit in 10000 ms (state ZPC_CLIENT_INTRO_RECEIVED)\n");
+    EXPECT_EQ(r.state(), ZPC_CLIENT_CONNECTION);
+    EXPECT_EQ(r.client.GetPrevState(), ZPC_CLIENT_INTRO_RECEIVED);
+    EXPECT_TRUE(r.client.GetConnectionError());
+    EXPECT_EQ(r.client.GetRxBuffered(), 30u);
+    EXPECT_TRUE(r.unit.peer_closed_now(2000));
+}
+
+TEST(ClientConnect, UnitClosingMidMessage) {
+    LinkRig r;
+    r.bring_up();
+    r.client.SetCommand(ZPC_CMD_DOWNLOAD_REQ);
+    r.client.Manage();
+    r.expect_from_client({0x15, 0x00});
+    Bytes s = settings();
+    r.unit.send_now(Bytes(s.begin(), s.begin() + 20));
+    r.unit.close_now();
+    CaptureStdout out;
+    EXPECT_TRUE(r.step_until([&] { return r.client.GetConnectionError(); }, 20));
+    EXPECT_EQ(out.text(), "Iface_Tcp Ex: connection closed by the unit\n");
+    EXPECT_EQ(r.state(), ZPC_CLIENT_CONNECTION);
+    EXPECT_EQ(r.client.GetPrevState(), ZPC_CLIENT_DOWNLOAD_DATA_SETTINGS);
+    EXPECT_FALSE(r.client.GetConnectState());
+}
+
+TEST(ClientConnect, DisconnectInIdleTakesTwoSteps) {
+    LinkRig r;
+    r.bring_up();
+    EXPECT_TRUE(r.client.CloseConnection());
+    r.client.Manage();
+    EXPECT_EQ(r.state(), ZPC_CLIENT_CONNECTION);
+    EXPECT_TRUE(r.client.GetConnectState());
+    r.client.Manage();
+    EXPECT_FALSE(r.client.GetConnectState());
+    EXPECT_FALSE(r.client.GetDisconnectReq());
+    EXPECT_FALSE(r.client.GetConnectionError());
+    EXPECT_TRUE(r.unit.peer_closed_now(2000));
+}
+
+TEST(ClientConnect, DisconnectAskedWhileBusyIsCarriedOutOnceIdle) {
+    LinkRig r;
+    r.bring_up();
+    r.unit.send_now(acq_start());
+    ASSERT_TRUE(r.step_until_state(ZPC_CLIENT_ACQUIRING_DATA));
+    EXPECT_FALSE(r.client.CloseConnection());
+    EXPECT_TRUE(r.client.GetDisconnectReq());
+    r.unit.send_now(end_word());
+    r.client.Manage();
+    ASSERT_EQ(r.state(), ZPC_CLIENT_DOWNLOAD_TQ_MAX_AS_STR);
+    CaptureStdout out;
+    r.unit.send_now(cat({tqmax_text("1.0"), stats()}));
+    ASSERT_TRUE(r.step_until_state(ZPC_CLIENT_IDLE, 20));
+    r.client.Manage();
+    EXPECT_EQ(r.state(), ZPC_CLIENT_CONNECTION);
+    r.client.Manage();
+    EXPECT_FALSE(r.client.GetConnectState());
+    EXPECT_FALSE(r.client.GetConnectionError());
+}
