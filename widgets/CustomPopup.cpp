@@ -1,0 +1,66 @@
+#include "widgets/CustomPopup.h"
+
+#include <iostream>
+#include <string>
+
+#include "tk/Bind.h"
+#include "tk/Call.h"
+#include "tk/Error.h"
+#include "tk/Functions.h"
+#include "tk/Interp.h"
+#include "widgets/WindowIcon.h"
+
+CustomPopup::~CustomPopup() {
+    if (!popup.valid() || !tk::Interp::exists()) return;
+    try {
+        if (popup.exists()) {
+            tk::grab_release(popup);
+            popup.destroy();
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+bool CustomPopup::is_open() const { return popup.valid() && popup.exists(); }
+
+void CustomPopup::_open(std::optional<int> x, std::optional<int> y) {
+    popup = tk::Widget::create(tk::Widget::root(), "toplevel");
+    if (x) _x = *x;
+    if (y) _y = *y;
+    tk::wm({"geometry", popup, "+" + std::to_string(_x) + "+" + std::to_string(_y)});
+    set_window_icon(popup);
+    _take_grab();
+    _route_close_request([this] { _close(); });
+}
+
+void CustomPopup::_take_grab() {
+    try {
+        tk::grab_set(popup);
+        return;
+    } catch (const tk::Error&) {
+        // X11 refuses a grab on a window that is not viewable yet: take it
+        // as soon as the new toplevel is mapped.
+    }
+    const std::string path = popup.path();
+    _map_binding = tk::bind(popup, "<Map>", [this, path](const tk::Event& e) {
+        if (e.widget != path) return;  // a child's map reaches the toplevel's tag too
+        try {
+            tk::grab_set(popup);
+        } catch (const tk::Error& err) {
+            std::cout << "CustomPopup grab failed: " << tk::one_line(err.what()) << std::endl;
+        }
+        _map_binding.reset();
+    });
+}
+
+void CustomPopup::_route_close_request(std::function<void()> fn) {
+    tk::Command cmd(std::move(fn));
+    tk::wm({"protocol", popup, "WM_DELETE_WINDOW", cmd});
+    _close_request = std::move(cmd);
+}
+
+void CustomPopup::_close() {
+    if (!popup.valid()) throw tk::Error("popup was never opened");
+    tk::grab_release(popup);
+    tk::call({"destroy", popup});
+}

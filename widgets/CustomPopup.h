@@ -1,0 +1,44 @@
+#pragma once
+// Base of every popup window: remembers where the popup appears, makes its
+// toplevel on demand, gives it the program icon, makes it modal through the
+// grab (never a blocking call) and routes the window manager's close request
+// to the popup's own close operation.
+#include <functional>
+#include <optional>
+
+#include "tk/Command.h"
+#include "tk/Widget.h"
+
+class CustomPopup {
+public:
+    explicit CustomPopup(int x = 20, int y = 20) : _x(x), _y(y) {}
+    // Takes a still open window down with it, so no callback outlives us.
+    virtual ~CustomPopup();
+    // The window's callbacks refer to this object: it stays where it was made.
+    CustomPopup(const CustomPopup&) = delete;
+    CustomPopup& operator=(const CustomPopup&) = delete;
+
+    tk::Widget popup;  // made by _open; still names the window after _close
+    int _x;
+    int _y;
+
+    // Makes the toplevel at (_x, _y) (a coordinate given here replaces the
+    // stored one for good), sets the icon, takes the grab and routes
+    // WM_DELETE_WINDOW to _close(). Sets no title.
+    void _open(std::optional<int> x = {}, std::optional<int> y = {});
+    // Releases the grab and destroys the window. A popup is closed once:
+    // closing one that was never opened, or a second time, throws tk::Error.
+    virtual void _close();
+
+    // True from _open until the window is gone, however it went.
+    bool is_open() const;
+
+protected:
+    // Sends the window manager's close request to fn instead of _close.
+    void _route_close_request(std::function<void()> fn);
+
+private:
+    void _take_grab();
+    tk::Command _close_request;
+    tk::Command _map_binding;
+};

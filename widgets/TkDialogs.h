@@ -1,0 +1,18 @@
+#pragma once
+// The toolkit's own message boxes and file dialogs. Each call is modal and
+// runs the event loop until the operator answers.
+#include "widgets/Dialogs.h"
+
+class TkDialogs : public Dialogs {
+public:
+    void show_message(MsgIcon_e icon, const std::string& title, const std::string& message,
+                      const std::string& parent = "") override;
+    Answer_e ask_yes_no(const std::string& title, const std::string& message,
+                        const std::string& parent = "") override;
+    Answer_e ask_yes_no_cancel(const std::string& title, const std::string& message,
+                               const std::string& parent = "") override;
+    std::string ask_save_filename(const FileDialogOptions& opts) override;
+    std::string ask_open_filename(const FileDialogOptions& opts) override;
+    std::string ask_directory(const std::string& title, const std::string& parent = "",
+                              const std::string& initialdir = "") override;
+};
