@@ -83,7 +83,8 @@ FigureLayout compute_layout(const Figure& fig, const TextMeasurer& m) {
   L.tf.xl = {xlo, xhi};
   L.tf.yl = {ylo, yhi};
 
-  const int y_max_ticks = std::clamp(static_cast<int>(axes_h / (3.0 * L.tick_px)), 2, 9);
+  // About one tick per two label heights up the side, at most ten.
+  const int y_max_ticks = std::clamp(static_cast<int>(axes_h / (2.0 * L.tick_px)) + 1, 2, 10);
   L.yticks = make_ticks(L.tf.yl, y_max_ticks);
   double ytick_w = 0;
   for (const auto& t : L.yticks) ytick_w = std::max(ytick_w, m.measure(t.label, fam, L.tick_px).width);
@@ -95,8 +96,8 @@ FigureLayout compute_layout(const Figure& fig, const TextMeasurer& m) {
   const double axes_w = std::max(1.0, W - left - right);
   L.tf.box = {left, top, axes_w, axes_h};
 
-  // As many x ticks as fit without their labels touching.
-  for (int n = std::clamp(static_cast<int>(axes_w / (8.0 * L.tick_px)), 2, 11); n >= 2; --n) {
+  // One tick per three label heights across, at most ten, fewer if labels would touch.
+  for (int n = std::clamp(static_cast<int>(axes_w / (3.0 * L.tick_px)) + 1, 2, 10); n >= 2; --n) {
     L.xticks = make_ticks(L.tf.xl, n);
     double need = 0;
     for (const auto& t : L.xticks) need += m.measure(t.label, fam, L.tick_px).width + L.tick_px;

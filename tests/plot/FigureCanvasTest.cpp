@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "plot/FigureCanvas.h"
+#include "tests/support/tk/TkTest.h"
+#include "tk/Call.h"
+#include "tk/Functions.h"
+
+using namespace plot;
+
+namespace {
+
+// A figure in a canvas gridded into its own toplevel, shown and laid out.
+struct GgplotStyle {
+  GgplotStyle() { use_style("ggplot"); }
+  ~GgplotStyle() { use_style("default"); }
+};
+
+struct Shown {
+  GgplotStyle style;
+  tk::Widget top = tk::Widget::create(tk::Widget::root(), "toplevel");
+  Figure fig{400, 300};
+  std::shared_ptr<Axes> ax = fig.add_subplot();
+  std::unique_ptr<FigureCanvas> cv;
+  Shown() {
+    ax->plot({0, 1, 2}, {0, 10, 5});
+    ax->set_xlim(0, 10);
+    ax->set_ylim(0, 100);
+    cv = std::make_unique<FigureCanvas>(fig, top);
+    cv->get_tk_widget().grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
+    top.columnconfigure(0, {"-weight", 1});
+    top.rowconfigure(0, {"-weight", 1});
+    cv->draw();
+    EXPECT_TRUE(tk::test::pump_until([&] { return tk::winfo_int("ismapped", cv->get_tk_widget()) == 1; }));
+    tk::test::pump();
+  }
+  ~Shown() {
+    cv.reset();
+    top.destroy();
+  }
+  void mouse(const char* seq, double x, double y) {
+    tk::event_generate(cv->get_tk_widget(), seq, {"-x", static_cast<int>(x), "-y", static_cast<int>(y)});
+  }
+  std::string band_state() {
+    const auto items = cv->get_tk_widget().call({"find", "all"}).to_list();
+    return cv->get_tk_widget().call({"itemcget", items.back(), "-state"}).str();
+  }
+};
+
+}  // namespace
+
+TEST(PlotCanvas, RedrawsOnlyWhenChanged) {
+  Shown s;
+  const size_t n = s.cv->redraw_count();
+  EXPECT_FALSE(s.cv->draw()) << "nothing changed";
+  s.ax->set_title("TORQUE VS TIME");
+  EXPECT_TRUE(s.cv->draw());
+  s.ax->set_ylim(0, 50);
+  s.cv->draw_idle();
+  s.cv->draw_idle();
+  s.cv->draw_idle();
+  tk::test::pump();
+  EXPECT_EQ(s.cv->redraw_count(), n + 2) << "idle draws coalesce";
+  // The photo holds the picture: the axes face inside the box.
+  // Between the last two grid lines of each axis, far from the curve.
+  const auto L = compute_layout(s.fig, Renderer{});
+  const auto& xt = L.xticks;
+  const auto& yt = L.yticks;
+  const int px = static_cast<int>((xt[xt.size() - 2].pos + xt.back().pos) / 2);
+  const int py = static_cast<int>((yt[yt.size() - 2].pos + yt.back().pos) / 2);
+  const auto img = s.cv->get_tk_widget().call({"itemcget", 1, "-image"});
+  const auto rgb = tk::call({img, "get", px, py}).to_strings();
+  EXPECT_EQ(rgb, (std::vector<std::string>{"229", "229", "229"}));
+}
+
+TEST(PlotCanvas, FollowsTheWidgetSize) {
+  Shown s;
+  tk::wm({"geometry", s.top, "500x260"});
+  ASSERT_TRUE(tk::test::pump_until([&] { return s.fig.width() == 500 && s.fig.height() == 260; }))
+      << s.fig.width() << "x" << s.fig.height();
+  tk::test::pump();
+  const auto img = s.cv->get_tk_widget().call({"itemcget", 1, "-image"});
+  EXPECT_EQ(tk::call({"image", "width", img}).to_int(), 500);
+  EXPECT_EQ(tk::call({"image", "height", img}).to_int(), 260);
+}
+
+TEST(PlotCanvas, ZoomWithButtonOneOnly) {
+  Shown s;
+  s.cv->toolbar().zoom();
+  const Transform tf = compute_layout(s.fig, Renderer{}).tf;
+  const double x0 = tf.px(2), y0 = tf.py(80), x1 = tf.px(6), y1 = tf.py(20);
+
+  s.mouse("<ButtonPress-3>", x0, y0);
+  s.mouse("<ButtonRelease-3>", x1, y1);
+  EXPECT_EQ(s.ax->get_xlim(), (Limits{0, 10})) << "button 3 stays free";
+
+  s.mouse("<ButtonPress-1>", x0, y0);
+  s.mouse("<B1-Motion>", x1, y1);
+  EXPECT_EQ(s.band_state(), "normal") << "rubber band shows during the drag";
+  s.mouse("<ButtonRelease-1>", x1, y1);
+  EXPECT_EQ(s.band_state(), "hidden");
+  EXPECT_NEAR(s.ax->get_xlim().lo, 2, 0.05);
+  EXPECT_NEAR(s.ax->get_xlim().hi, 6, 0.05);
+  EXPECT_NEAR(s.ax->get_ylim().lo, 20, 0.5);
+  EXPECT_NEAR(s.ax->get_ylim().hi, 80, 0.5);
+
+  s.cv->toolbar().home();
+  tk::test::pump();
+  EXPECT_EQ(s.ax->get_xlim(), (Limits{0, 10}));
+}
