@@ -62,9 +62,9 @@ struct LinkRig {
         EXPECT_TRUE(got.empty()) << "client sent " << FakeUnit::hex(got);
     }
 
-    // Connect, intro, and the first idle step (which asks for result
-    // information). Leaves the client idle with nothing pending.
-    void bring_up(const unitmsg::Intro& intro = {}) {
+    // Connect, intro, and (unless told otherwise) the first idle step, which
+    // asks for result information. Leaves the client idle.
+    void bring_up(const unitmsg::Intro& intro = {}, bool first_idle_step = true) {
         client.SetCommand(ZPC_CMD_START_CONNECTION);
         client.Manage();
         ASSERT_EQ(state(), ZPC_CLIENT_INTRO_REQ);
@@ -74,6 +74,7 @@ struct LinkRig {
         ASSERT_TRUE(unit.send_now(unitmsg::intro(intro)));
         ASSERT_TRUE(step_until_state(ZPC_CLIENT_IDLE));
         ASSERT_TRUE(client.GetConnectState());
+        if (!first_idle_step) return;
         client.Manage();
         expect_from_client({0x47, 0x00});
     }

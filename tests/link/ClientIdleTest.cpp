@@ -1,0 +1,157 @@
+#include <ctime>
+
+#include "tests/link/LinkTestSupport.h"
+
+using namespace unitmsg;
+
+TEST(ClientIdle, HeartbeatAfterASecondOfSilenceAndOnlyOne) {
+    LinkRig r;
+    r.bring_up();
+    r.clock.advance_ms(999);
+    r.client.Manage();
+    r.expect_client_silent();
+    r.clock.advance_ms(1);
+    r.client.Manage();
+    r.expect_from_client({0x1C, 0x00});
+    EXPECT_TRUE(r.client.GetHeartbeatPending());
+    r.clock.advance_ms(2000);
+    r.client.Manage();
+    r.expect_client_silent();
+
+    r.unit.send_now(heartbeat_resp());
+    r.client.Manage();
+    EXPECT_FALSE(r.client.GetHeartbeatPending());
+    r.clock.advance_ms(999);
+    r.client.Manage();
+    r.expect_client_silent();
+    r.clock.advance_ms(1);
+    r.client.Manage();
+    r.expect_from_client({0x1C, 0x00});
+}
+
+TEST(ClientIdle, MissingHeartbeatAnswerEndsTheLink) {
+    LinkRig r;
+    r.bring_up();
+    r.clock.advance_ms(1000);
+    r.client.Manage();
+    r.expect_from_client({0x1C, 0x00});
+
+    CaptureStdout out;
+    r.clock.advance_ms(4000);
+    r.unit.send_now({0x00});  // any byte is a sign of life, even a stray one
+    r.client.Manage();
+    r.clock.advance_ms(2000);  // 6000 ms since the request, 2000 since a byte
+    r.client.Manage();
+    EXPECT_EQ(r.state(), ZPC_CLIENT_IDLE);
+    r.clock.advance_ms(3001);
+    r.client.Manage();
+    EXPECT_EQ(out.text(), "ZPC: no heartbeat answer from the unit in 5000 ms\n");
+    EXPECT_EQ(r.state(), ZPC_CLIENT_CONNECTION);
+    EXPECT_TRUE(r.client.GetConnectionError());
+    EXPECT_TRUE(r.unit.peer_closed_now(2000));
+}
+
+TEST(ClientIdle, AnswerWaitingInTheSocketIsReadBeforeJudging) {
+    LinkRig r;
+    r.bring_up();
+    r.clock.advance_ms(1000);
+    r.client.Manage();
+    r.expect_from_client({0x1C, 0x00});
+    r.unit.send_now(heartbeat_resp());
+    r.clock.advance_ms(6000);  // the loop was held up; the answer is in the socket
+    CaptureStdout out;
+    r.client.Manage();
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(r.state(), ZPC_CLIENT_IDLE);
+    EXPECT_FALSE(r.client.GetHeartbeatPending());
+}
+
+TEST(ClientIdle, ClockSettingThenResultInformationRequest) {
+    struct Row {
+        Bytes answer;
+        std::string line;
+    };
+    const Row rows[] = {{pos_resp(), ""}, {deny(), "ZPC: the unit refused the clock setting\n"}};
+    for (const auto& row : rows) {
+        LinkRig r;
+        std::tm when{};
+        when.tm_year = 2026 - 1900;
+        when.tm_mon = 2;
+        when.tm_mday = 5;
+        when.tm_hour = 14;
+        when.tm_min = 7;
+        when.tm_sec = 9;
+        when.tm_isdst = -1;
+        r.clock.set_wall(Clock::wall_time::clock::from_time_t(std::mktime(&when)));
+        r.bring_up({}, false);
+        r.client.RequestRtcSync();
+        r.client.Manage();
+        r.expect_from_client({0x46, 0x00, 0x1A, 0x03, 0x05, 0x0E, 0x07, 0x09});
+        r.client.Manage();
+        r.expect_client_silent();  // the result-information request waits for the answer
+        CaptureStdout out;
+        r.unit.send_now(row.answer);
+        r.client.Manage();
+        EXPECT_EQ(out.text(), row.line);
+        r.client.Manage();
+        r.expect_from_client({0x47, 0x00});
+        r.unit.send_now(result_info_on());
+        r.client.Manage();
+        EXPECT_TRUE(r.client.GetResultInfoOn());
+        r.clock.advance_ms(900);
+        r.client.Manage();
+        r.expect_client_silent();  // asked once per connection
+    }
+}
+
+TEST(ClientIdle, MessagesTheUnitSendsUnprompted) {
+    struct Row {
+        const char* name;
+        Bytes in;
+        std::string lines;
+        ZPC_ManageState_e state;
+        Bytes sent;
+        std::size_t left;
+    };
+    const Row rows[] = {
+        {"answer word with no clock setting", {0x19, 0x00}, "ZPC: unexpected byte 0x19 while idle, discarded\n",
+         ZPC_CLIENT_IDLE, {}, 1},
+        {"half a reset word", {0xFA, 0xFF}, "", ZPC_CLIENT_IDLE, {}, 2},
+        {"not quite a reset word",
+         {0xFA, 0xFF, 0x00, 0x00},
+         "ZPC: unexpected byte 0xfa while idle, discarded\nZPC: unexpected byte 0xff while idle, discarded\n"
+         "ZPC: unexpected byte 0x00 while idle, discarded\n",
+         ZPC_CLIENT_IDLE,
+         {},
+         1},
+        {"program reset", reset_prg_word(), "", ZPC_CLIENT_WAITING_FOR_RESET_PRG_TO_COMPLETE, {}, 0},
+        {"screw reset", reset_screw_word(), "", ZPC_CLIENT_WAITING_FOR_RESET_SCREW_TO_COMPLETE, {0x1E, 0x00}, 0},
+        {"heartbeat answer, acquisition start and more",
+         cat({heartbeat_resp(), acq_start(), {0xE8, 0x03}}),
+         "",
+         ZPC_CLIENT_ACQUIRING_DATA,
+         {0x19, 0x00},
+         2},
+        {"incomplete acquisition start holds back what follows", [] {
+             Bytes b = acq_start();
+             b.resize(20);
+             return b;
+         }(),
+         "", ZPC_CLIENT_IDLE, {}, 20},
+    };
+    for (const auto& row : rows) {
+        LinkRig r;
+        r.bring_up();
+        CaptureStdout out;
+        r.unit.send_now(row.in);
+        r.client.Manage();
+        if (r.client.GetRxBuffered() > row.left) r.client.Manage();  // in case the bytes came apart
+        EXPECT_EQ(out.text(), row.lines) << row.name;
+        EXPECT_EQ(r.state(), row.state) << row.name;
+        EXPECT_EQ(r.client.GetRxBuffered(), row.left) << row.name;
+        if (row.sent.empty())
+            r.expect_client_silent();
+        else
+            r.expect_from_client(row.sent);
+    }
+}
