@@ -61,6 +61,8 @@ void CustomPopup::_route_close_request(std::function<void()> fn) {
 
 void CustomPopup::_close() {
     if (!popup.valid()) throw tk::Error("popup was never opened");
+    // Tk ignores a grab release for a window that is gone; a second close is still a fault.
+    if (!popup.exists()) throw tk::Error("bad window path name \"" + popup.path() + "\"");
     tk::grab_release(popup);
     tk::call({"destroy", popup});
 }

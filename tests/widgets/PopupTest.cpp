@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/widgets/WidgetsTestUtil.h"
+#include "tk/Bind.h"
+#include "tk/Error.h"
+#include "tk/Timer.h"
+#include "widgets/GuiPopup.h"
+
+namespace {
+
+std::string geometry_position(const tk::Widget& top) {
+    std::string g = tk::wm({"geometry", top}).str();
+    return g.substr(g.find('+'));
+}
+
+TEST(CustomPopupTest, OpensModalAtItsPositionAndKeepsANewOne) {
+    auto main_btn = tk::Widget::create(tk::Widget::root(), "ttk::button", {"-text", "main"});
+    main_btn.grid({"-row", 5, "-column", 5});
+    int main_clicks = 0;
+    tk::Command b = tk::bind(main_btn, "<Button>", [&](const tk::Event&) { ++main_clicks; });
+    ASSERT_TRUE(wtest::wait_viewable(main_btn));
+
+    CustomPopup p;
+    EXPECT_FALSE(p.popup.valid());
+    EXPECT_EQ(p._x, 20);
+    p._open(300, 400);
+    ASSERT_TRUE(wtest::wait_viewable(p.popup));
+    EXPECT_EQ(geometry_position(p.popup), "+300+400");
+    EXPECT_EQ(tk::grab_current(), p.popup.path());
+
+    wtest::click(main_btn);
+    EXPECT_EQ(main_clicks, 0) << "the grab keeps input from the main window";
+
+    wtest::close_box(p.popup);  // routed to _close
+    EXPECT_FALSE(p.popup.exists());
+    EXPECT_EQ(tk::grab_current(), "");
+    wtest::click(main_btn);
+    EXPECT_EQ(main_clicks, 1);
+
+    p._open();
+    ASSERT_TRUE(wtest::wait_viewable(p.popup));
+    EXPECT_EQ(geometry_position(p.popup), "+300+400") << "a position given to _open holds for the next";
+    p._close();
+    main_btn.destroy();
+}
+
+TEST(CustomPopupTest, ClosingTwiceOrUnopenedFails) {
+    CustomPopup never;
+    EXPECT_THROW(never._close(), tk::Error);
+    CustomPopup p;
+    p._open();
+    p._close();
+    EXPECT_THROW(p._close(), tk::Error);
+}
+
+TEST(CustomPopupTest, MissingIconFailsBeforeTheGrab) {
+    auto empty = std::filesystem::temp_directory_path() / "marvane_widgets_nopictures";
+    std::filesystem::create_directories(empty);
+    CustomPopup p;
+    {
+        wtest::InDir in(empty);
+        EXPECT_THROW(p._open(), tk::Error);
+    }
+    EXPECT_TRUE(p.popup.exists()) << "the window was made and placed";
+    EXPECT_EQ(tk::grab_current(), "");
+    p._close();
+}
+
+TEST(CustomPopupTest, DestroyingTheObjectTakesItsWindow) {
+    std::string path;
+    {
+        CustomPopup p;
+        p._open();
+        path = p.popup.path();
+    }
+    EXPECT_FALSE(tk::Widget(path).exists());
+    EXPECT_EQ(tk::grab_current(), "");
+}
+
+class ConnectionPopupTest : public ::testing::Test {
+protected:
+    void SetUp() override { ConnectionPopup::set_last_ip("127.0.0.1"); }
+};
+
+TEST_F(ConnectionPopupTest, OffersTheLastAddressSelectedWithFocus) {
+    ConnectionPopup dlg(70, 80);
+    dlg.open();
+    ASSERT_TRUE(wtest::wait_viewable(dlg.popup));
+    EXPECT_EQ(tk::wm({"title", dlg.popup}).str(), "Connect to:");
+    EXPECT_EQ(geometry_position(dlg.popup), "+70+80");
+    EXPECT_EQ(dlg._textvar_ip.get(), "127.0.0.1");
+    EXPECT_EQ(dlg.entry_ip.call({"selection", "present"}).str(), "1");
+    EXPECT_EQ(dlg.entry_ip.call({"index", "sel.first"}).to_int(), 0);
+    EXPECT_EQ(dlg.entry_ip.call({"index", "sel.last"}).to_int(), 9);
+    EXPECT_TRUE(tk::test::pump_until([&] { return tk::call_str({"focus", "-lastfor", dlg.popup}) == dlg.entry_ip.path(); }));
+    EXPECT_EQ(dlg.btn_connect.cget_str("-text"), "Connect");
+    EXPECT_EQ(wtest::grid_info(dlg.btn_connect, "-column"), "2");
+    EXPECT_EQ(dlg.entry_ip.cget_str("-justify"), "center");
+    EXPECT_EQ(tk::grab_current(), dlg.popup.path());
+    dlg._close(false);
+}
+
+TEST_F(ConnectionPopupTest, ThreeWaysOutAndTheMemoryOfTheAddress) {
+    enum Way { BUTTON, RETURN, CLOSE_BOX };
+    struct Case {
+        const char* name;
+        Way way;
+        bool with_callbacks;
+        const char* typed;
+        std::vector<std::string> connects;
+        int closes;
+        const char* next_offer;
+    };
+    const std::vector<Case> cases = {
+        {"button", BUTTON, true, "127.0.0.2", {"127.0.0.2"}, 0, "127.0.0.2"},
+        {"return", RETURN, true, "127.0.0.3", {"127.0.0.3"}, 0, "127.0.0.3"},
+        {"return with empty entry", RETURN, true, "", {""}, 0, ""},
+        {"text as typed", BUTTON, true, " not an address ", {" not an address "}, 0, " not an address "},
+        {"close box", CLOSE_BOX, true, "127.0.0.9", {}, 1, "127.0.0.1"},
+        {"button without callbacks", BUTTON, false, "127.0.0.4", {}, 0, "127.0.0.4"},
+        {"return without callbacks", RETURN, false, "127.0.0.5", {}, 0, "127.0.0.5"},
+        {"close box without callbacks", CLOSE_BOX, false, "127.0.0.6", {}, 0, "127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        ConnectionPopup::set_last_ip("127.0.0.1");
+        std::vector<std::string> connects;
+        int closes = 0;
+        ConnectionPopup::ConnectCb on_connect;
+        ConnectionPopup::CloseCb on_close;
+        if (c.with_callbacks) {
+            on_connect = [&](const std::string& a) { connects.push_back(a); };
+            on_close = [&] { ++closes; };
+        }
+        ConnectionPopup dlg(20, 20, on_connect, on_close);
+        dlg.open();
+        ASSERT_TRUE(wtest::wait_viewable(dlg.popup)) << c.name;
+        dlg._textvar_ip.set(c.typed);
+        switch (c.way) {
+            case BUTTON: dlg.btn_connect.call({"invoke"}); break;
+            case RETURN:
+                // The window manager gives the new window the focus; Xvfb has none.
+                tk::call({"focus", "-force", dlg.entry_ip});
+                tk::test::pump_until([&] { return tk::call_str({"focus"}) == dlg.entry_ip.path(); });
+                tk::event_generate(dlg.entry_ip, "<Return>");
+                break;
+            case CLOSE_BOX: wtest::close_box(dlg.popup); break;
+        }
+        tk::test::pump();
+        EXPECT_FALSE(dlg.popup.exists()) << c.name;
+        EXPECT_EQ(tk::grab_current(), "") << c.name;
+        EXPECT_EQ(connects, c.connects) << c.name;
+        EXPECT_EQ(closes, c.closes) << c.name;
+        EXPECT_EQ(ConnectionPopup::last_ip(), c.next_offer) << c.name;
+
+        ConnectionPopup next;
+        next.open();
+        EXPECT_EQ(next._textvar_ip.get(), c.next_offer) << c.name;
+        next._close(false);
+    }
+}
+
+TEST_F(ConnectionPopupTest, FailingConnectCallbackLeavesTheDialogOpen) {
+    tk::test::ErrorLines errors;
+    ConnectionPopup dlg(20, 20, [](const std::string&) { throw std::runtime_error("queue full"); });
+    dlg.open();
+    tk::Timer t = tk::after(0, [&] { dlg.btn_connect.call({"invoke"}); });
+    EXPECT_TRUE(tk::test::pump_until([&] { return !errors.lines().empty(); }));
+    EXPECT_TRUE(dlg.popup.exists());
+    EXPECT_NE(errors.lines().at(0).find("queue full"), std::string::npos);
+    dlg._close(false);
+}
+
+TEST(ConnectionPopupDefaultTest, DefaultAddressIsADottedIPv4Address) {
+    std::string a = ConnectionPopup::default_unit_address();
+    int parts[4];
+    char tail;
+    ASSERT_EQ(std::sscanf(a.c_str(), "%d.%d.%d.%d%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail), 4) << a;
+    for (int p : parts) EXPECT_TRUE(p >= 0 && p <= 255) << a;
+}
+
+// Runs `act` as the operator once the dialog is up; open() returns when the
+// window is gone. A second timer makes sure a broken dialog cannot hang the test.
+std::optional<int> run_autopaste(const std::function<void(AutopastePopup&)>& act) {
+    AutopastePopup dlg(100, 100);
+    tk::Timer poll;
+    std::function<void()> step = [&] {
+        if (dlg.is_open() && tk::winfo_int("viewable", dlg.popup) == 1)
+            act(dlg);
+        else
+            poll = tk::after(5, step);
+    };
+    poll = tk::after(5, step);
+    tk::Timer guard = tk::after(5000, [&] {
+        ADD_FAILURE() << "the dialog did not close";
+        dlg.popup.destroy();
+    });
+    return dlg.open();
+}
+
+TEST(AutopastePopupTest, ThreeOutcomes) {
+    wtest::define_styles();
+    struct Case {
+        const char* name;
+        std::function<void(AutopastePopup&)> act;
+        std::optional<int> result;
+    };
+    const std::vector<Case> cases = {
+        {"OK untouched", [](AutopastePopup& d) { d.btn_ok.call({"invoke"}); }, 1},
+        {"second choice then OK",
+         [](AutopastePopup& d) {
+             d.radio2.call({"invoke"});
+             d.btn_ok.call({"invoke"});
+         },
+         2},
+        {"second choice then close box",
+         [](AutopastePopup& d) {
+             d.radio2.call({"invoke"});
+             wtest::close_box(d.popup);
+         },
+         std::nullopt},
+        {"close method", [](AutopastePopup& d) { d.close(); }, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run_autopaste(c.act), c.result) << c.name;
+}
+
+TEST(AutopastePopupTest, LooksAsDesigned) {
+    wtest::define_styles();
+    run_autopaste([](AutopastePopup& d) {
+        EXPECT_EQ(tk::wm({"title", d.popup}).str(), "Autopaste mode");
+        EXPECT_EQ(tk::grab_current(), d.popup.path());
+        EXPECT_EQ(d._selected_option.get(), 1);
+        EXPECT_EQ(d.radio1.cget_str("-text"), "Autopaste torque value");
+        EXPECT_EQ(d.radio2.cget_str("-text"), "Autopaste torque value + Enter key");
+        EXPECT_EQ(d.lbl_explanation.cget_str("-text"),
+                  "Autopaste automatically types the peak torque value into your active\n"
+                  "window using simulated keystrokes. This feature is useful for quickly\n"
+                  "transferring data to spreadsheets or other programs.");
+        EXPECT_EQ(wtest::grid_info(d.lbl_explanation, "-pady"), "15 5");
+        EXPECT_EQ(wtest::grid_info(d.btn_ok, "-sticky"), "e");
+        d.close();
+    });
+}
+
+}  // namespace
