@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "tk/Call.h"
+#include "tk/Error.h"
+#include "tk/Photo.h"
 
 namespace tk {
 
@@ -54,6 +56,25 @@ Obj winfo(std::string_view what, const Widget& w) { return call({"winfo", what, 
 int winfo_int(std::string_view what, const Widget& w) { return winfo(what, w).to_int(); }
 Obj wm(std::initializer_list<Obj> args) { return call_with({"wm"}, args); }
 double pixels_per_inch(const Widget& w) { return call({"winfo", "fpixels", w, "1i"}).to_double(); }
+
+void set_icon_from_ico(const Widget& w, const std::string& ico_path, bool for_new_windows) {
+    call({"package", "require", "img::ico"});
+    // The window manager picks the size it wants; Tk copies the pixels, so
+    // the photos can go once the icon is set.
+    std::vector<Photo> photos;
+    for (int index = 0;; ++index) {
+        try {
+            photos.push_back(Photo::from_file(ico_path, "ico -index " + std::to_string(index)));
+        } catch (const Error&) {
+            if (index == 0) throw;
+            break;
+        }
+    }
+    std::vector<Obj> argv{Obj("wm"), Obj("iconphoto"), Obj(w)};
+    if (for_new_windows) argv.emplace_back("-default");
+    for (const Photo& p : photos) argv.emplace_back(p);
+    call(argv);
+}
 
 int font_measure(const Obj& font, std::string_view utf8) { return call({"font", "measure", font, utf8}).to_int(); }
 int font_metric(const Obj& font, std::string_view option) { return call({"font", "metrics", font, option}).to_int(); }

@@ -46,6 +46,10 @@ Obj winfo(std::string_view what, const Widget& w);  // winfo what w
 int winfo_int(std::string_view what, const Widget& w);
 Obj wm(std::initializer_list<Obj> args);          // wm args...
 double pixels_per_inch(const Widget& w = Widget::root());  // winfo fpixels w 1i
+// Sets w's window icon from every picture in an .ico file (Img package's
+// reader); with for_new_windows, toplevels made later get it too. Throws
+// tk::Error when the package or the file cannot be read.
+void set_icon_from_ico(const Widget& w, const std::string& ico_path, bool for_new_windows);
 
 // --- fonts ---
 int font_measure(const Obj& font, std::string_view utf8);      // width in pixels

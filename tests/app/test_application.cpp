@@ -1,0 +1,104 @@
+// The program's window: title, tabs, pictures, and a clean exit on close.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/Application.h"
+#include "tests/app/XClient.h"
+#include "tests/support/tk/TkTest.h"
+#include "tk/Tk.h"
+
+namespace {
+
+const std::string kTitle = "Marvane v1.3.5";
+
+TEST(Application, RootWindowHasTitleAndThreeTabs) {
+    tk::test::ErrorLines errors;
+    testing::internal::CaptureStdout();
+    LmxApp app;
+    app.run();
+    tk::update();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the icon should load";
+    EXPECT_EQ(tk::wm({"title", "."}).str(), kTitle);
+    std::vector<std::string> tabs;
+    for (const tk::Obj& page : app.gui_obj->notebook.call({"tabs"}).to_list())
+        tabs.push_back(app.gui_obj->notebook.call({"tab", page, "-text"}).str());
+    EXPECT_EQ(tabs, (std::vector<std::string>{"    Real-time    ", "    Report & Stats    ",
+                                              "    Programs & Settings    "}));
+    EXPECT_EQ(tk::font_actual(tk::Obj(tk::style_lookup("Note.TNotebook.Tab", "-font")), "-family"), "Carlito");
+    EXPECT_TRUE(errors.lines().empty());
+}
+
+TEST(Application, EveryPictureLoads) {
+    const char* files[] = {"ToggleOn.PNG", "ToggleOff.PNG", "toggle_on.gif", "toggle_off.gif", "DeleteWhite.png",
+                           "OkIcon.png",   "XIconRed.png",  "ShiftWhite.png"};
+    for (const char* f : files) {
+        SCOPED_TRACE(f);
+        tk::Photo p = tk::Photo::from_file(std::string("imgs/") + f);
+        EXPECT_GE(p.width(), 16);
+        EXPECT_GE(p.height(), 16);
+    }
+    EXPECT_NO_THROW(tk::set_icon_from_ico(tk::Widget::root(), "imgs/favicon.ico", false));
+    EXPECT_THROW(tk::set_icon_from_ico(tk::Widget::root(), "imgs/missing.ico", false), tk::Error);
+}
+
+// --- the real program, seen from another X client ---
+
+TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
+    XClient x;
+    ASSERT_TRUE(x.ok()) << "no X display";
+    // This test process may show such a window itself: look for a new one.
+    const std::vector<unsigned long> before = x.find_windows(kTitle);
+    char out_path[] = "/tmp/marvane_out_XXXXXX";
+    int out_fd = mkstemp(out_path);
+    ASSERT_GE(out_fd, 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out_fd, 1);
+        dup2(out_fd, 2);
+        if (chdir(MARVANE_SOURCE_DIR) != 0) _exit(126);
+        execl(MARVANE_EXE, MARVANE_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out_fd);
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    unsigned long w = 0;
+    while (!w && std::chrono::steady_clock::now() < end) {
+        for (unsigned long id : x.find_windows(kTitle))
+            if (std::find(before.begin(), before.end(), id) == before.end()) w = id;
+        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(w, 0u) << "no window titled " << kTitle;
+    EXPECT_GE(x.child_count(w), 1) << "the window shows no content";
+    x.send_delete_window(w);
+
+    int status = 0;
+    pid_t done = 0;
+    while (done == 0 && std::chrono::steady_clock::now() < end + std::chrono::seconds(10)) {
+        done = waitpid(pid, &status, WNOHANG);
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    std::ifstream f(out_path);
+    std::stringstream output;
+    output << f.rdbuf();
+    unlink(out_path);
+    ASSERT_NE(done, 0) << "still running after the close request";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output.str();
+    EXPECT_EQ(output.str(), "");
+}
+
+}  // namespace
