@@ -82,7 +82,7 @@ TEST(WorkerAcq, TorqueTargetTighteningBatchesAndOrder) {
         {"peak, 25 samples", 0, ramp(25), {range(1, 10), range(11, 20)}, range(21, 25), false},
         {"first peak, 25 samples", 2, ramp(25), {range(1, 10), range(11, 20)}, range(21, 25), false},
         {"track, exactly 20 samples", 1, ramp(20), {range(1, 10), range(11, 20)}, {}, false},
-        {"zero first is kept, zero later is dropped", 0, {0, 1000, 0, 2000, 0}, {}, range(1, 3), false},
+        {"the end word alone is sample 1, torque 0", 0, {}, {}, range(1, 1), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -124,7 +124,8 @@ TEST(WorkerAcq, TorqueTargetTighteningBatchesAndOrder) {
                 EXPECT_EQ(samples.back().torque, 0.0);
                 EXPECT_DOUBLE_EQ(samples.back().seconds, samples[samples.size() - 2].seconds + 0.004);
             } else {
-                EXPECT_NE(samples.back().torque, 0.0);
+                // The end word's zero is kept only as a first sample.
+                EXPECT_EQ(samples.back().torque == 0.0, row.raw.empty());
             }
         }
         Message table = rig.expect(QCode_e::APPEND_TABLE_DATA);
@@ -151,7 +152,7 @@ TEST(WorkerAcq, TorqueTargetTighteningBatchesAndOrder) {
 TEST(WorkerAcq, SampleTorqueIsScaledToCentiNewtonMetres) {
     Rig rig;
     rig.connect();
-    rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(free_run()), torque_words({123456, 1, 0})}));
+    rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(free_run()), torque_words({123456, 1}), unitmsg::end_word()}));
     rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
     const auto s = rig.expect(QCode_e::APPEND_SAMPLES).get<std::vector<Sample>>(2);
     EXPECT_EQ(torques(s), (std::vector<double>{123.456, 0.001}));
@@ -160,13 +161,12 @@ TEST(WorkerAcq, SampleTorqueIsScaledToCentiNewtonMetres) {
 TEST(WorkerAcq, FreeRunZeroHandling) {
     Rig rig;
     rig.connect();
-    // A zero mid-stream sends the partial batch at once, without the zero; the
-    // numbering goes on without a gap; the end word sends what is left.
-    rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(free_run()), torque_words({1000, 2000, 3000, 0, 4000, 5000}),
-                                    unitmsg::end_word()}));
+    // The end word's zero halts the watchdog and sends the partial batch at
+    // once, without the zero.
+    rig.unit.send_now(
+        unitmsg::cat({unitmsg::acq_start(free_run()), torque_words({1000, 2000, 3000}), unitmsg::end_word()}));
     EXPECT_EQ(rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX).get<std::int64_t>(10), 0);
     EXPECT_EQ(numbers(rig.expect(QCode_e::APPEND_SAMPLES).get<std::vector<Sample>>(2)), range(1, 3));
-    EXPECT_EQ(numbers(rig.expect(QCode_e::APPEND_SAMPLES).get<std::vector<Sample>>(2)), range(4, 5));
 
     // A full batch and then the end word: the rest is an empty batch.
     rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(free_run()), torque_words(ramp(10)), unitmsg::end_word()}));
@@ -174,6 +174,13 @@ TEST(WorkerAcq, FreeRunZeroHandling) {
     EXPECT_EQ(numbers(rig.expect(QCode_e::APPEND_SAMPLES).get<std::vector<Sample>>(2)), range(1, 10));
     Message empty = rig.expect(QCode_e::APPEND_SAMPLES);
     EXPECT_TRUE(empty.get<std::vector<Sample>>(2).empty());
+
+    // The end word alone: its zero is the measure's first sample.
+    rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(free_run()), unitmsg::end_word()}));
+    rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
+    const auto first = rig.expect(QCode_e::APPEND_SAMPLES).get<std::vector<Sample>>(2);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0], (Sample{1, 0.0, 0.0}));
 
     // A free run has no result and moves no id; a torque-target tightening
     // after it shares its measure id but starts its own numbering.
@@ -299,7 +306,7 @@ TEST(WorkerAcq, WatchdogExpiryEndsTheRunAndAdvancesTheIds) {
 TEST(WorkerAcq, FreeRunEndedByAZeroDoesNotExpire) {
     Rig rig;
     rig.connect();
-    rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(free_run()), torque_words({1000, 2000, 0})}));
+    rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(free_run()), torque_words({1000, 2000}), unitmsg::end_word()}));
     rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
     rig.expect(QCode_e::APPEND_SAMPLES);
     rig.clock.advance_ms(60000);
