@@ -95,7 +95,11 @@ void GuiKeyboard::_drawkeyboard() {
         tk::Widget key(frame.path() + "." + sk.name);
         tk::call({"ttk::button", key, "-image", sk.image});
         key.grid({"-column", cols, "-row", i, "-sticky", "NEWS", "-padx", 2, "-pady", 2});
-        _bindings.push_back(tk::bind(key, "<Button>", sk.handler));
+        // Escape and OK destroy the key they sit on: its class binding must not run then.
+        _bindings.push_back(tk::bind_break(key, "<Button>", [this, handler = sk.handler](const tk::Event& e) {
+            handler(e);
+            return is_open();
+        }));
     }
 }
 

@@ -25,11 +25,12 @@ tk::Widget key(const GuiNumpad& pad, const std::string& name) {
 void press(const GuiNumpad& pad, const std::string& name, int button = 1) {
     tk::Widget k = key(pad, name);
     if (name == "del" || name == "esc" || name == "ok") {
-        // From the event loop, as a real release would: errors reach the handler.
-        tk::Timer t = tk::after(0, [k] { k.call({"invoke"}); });
-        tk::test::pump_until([&] { return !t.pending(); });
-    } else
+        // The button acts on release while the pointer is over it.
+        tk::event_generate(k, "<Enter>", {"-x", 2, "-y", 2});
+        wtest::click(k, 1);
+    } else {
         wtest::click(k, button);
+    }
     tk::test::pump();
 }
 
