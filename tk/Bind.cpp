@@ -10,7 +10,7 @@
 namespace tk {
 
 namespace {
-constexpr const char* kFields = " %W %T %x %y %X %Y %b %w %h %D %s %k %K %A";
+constexpr const char* kFields = " %W %T %x %y %X %Y %b %w %h %D %s %k %K %A %d";
 
 int to_int(const Obj& o) {
     std::string s = o.str();
@@ -19,7 +19,7 @@ int to_int(const Obj& o) {
 
 Event parse(Command::Args a) {
     Event e;
-    if (a.size() < 14) return e;
+    if (a.size() < 15) return e;
     e.widget = a[0].str();
     e.type = a[1].str();
     e.x = to_int(a[2]);
@@ -34,8 +34,10 @@ Event parse(Command::Args a) {
     e.keycode = to_int(a[11]);
     e.keysym = a[12].str();
     e.ch = a[13].str();
+    e.data = a[14].str();
     if (e.keysym == "??") e.keysym.clear();
     if (e.ch == "??") e.ch.clear();
+    if (e.data == "??") e.data.clear();
     return e;
 }
 

@@ -22,6 +22,7 @@ struct Event {
     int keycode = 0;      // %k
     std::string keysym;   // %K
     std::string ch;       // %A, UTF-8
+    std::string data;     // %d (virtual events: "event generate -data")
 };
 
 // bind tag sequence -> C++. The binding lives as long as the returned

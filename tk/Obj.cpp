@@ -35,6 +35,8 @@ Obj::Obj(int v) : _o(keep(Tcl_NewIntObj(v))) {}
 Obj::Obj(long v) : _o(keep(Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(v)))) {}
 Obj::Obj(long long v) : _o(keep(Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(v)))) {}
 Obj::Obj(unsigned v) : _o(keep(Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(v)))) {}
+Obj::Obj(unsigned long v) : _o(keep(Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(v)))) {}
+Obj::Obj(unsigned long long v) : _o(keep(Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(v)))) {}
 Obj::Obj(double v) : _o(keep(Tcl_NewDoubleObj(v))) {}
 
 Obj::Obj(std::initializer_list<Obj> list) : _o(keep(Tcl_NewListObj(0, nullptr))) {

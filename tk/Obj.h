@@ -24,6 +24,8 @@ public:
     Obj(long v);
     Obj(long long v);
     Obj(unsigned v);
+    Obj(unsigned long v);
+    Obj(unsigned long long v);
     Obj(double v);
     Obj(bool v) = delete;  // write "1"/"0" or an int: bool converts too eagerly
     // A Tcl list. Explicit, so Obj{x} never quietly wraps x in a list.

@@ -63,7 +63,6 @@ TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         dup2(out_fd, 1);
-        dup2(out_fd, 2);
         if (chdir(MARVANE_SOURCE_DIR) != 0) _exit(126);
         execl(MARVANE_EXE, MARVANE_EXE, static_cast<char*>(nullptr));
         _exit(127);

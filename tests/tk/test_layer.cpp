@@ -93,3 +93,23 @@ TEST(TkErrors, FailingCallsThrowWithTheMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TkMenu, EntriesWithPicturesCallTheirCommands) {
+    auto menu = tk::Widget::create(tk::Widget::root(), "menu", {"-tearoff", 0});
+    tk::Photo off = tk::Photo::blank(30, 16), on = tk::Photo::blank(30, 16);
+    int toggles = 0;
+    tk::Command toggle([&] { ++toggles; });
+    menu.call({"add", "command", "-label", "Autosave last report   ", "-image", off, "-compound", "right",
+               "-command", toggle, "-font", "Calibri 10"});
+    menu.call({"entryconfigure", 0, "-image", on});
+    EXPECT_EQ(menu.call({"entrycget", 0, "-image"}).str(), on.name());
+    menu.call({"invoke", 0});
+    EXPECT_EQ(toggles, 1);
+    std::vector<std::size_t> sizes{3, 4};
+    EXPECT_EQ(tk::Obj::list({sizes[0], sizes[1], 2.5, -1}).str(), "3 4 2.5 -1");
+    menu.destroy();
+}
+
+}  // namespace

@@ -58,10 +58,12 @@ TEST(TkSafety, BindingDeliversFieldsAsData) {
     Probe probe;
     auto frame = tk::Widget::create(tk::Widget::root(), "ttk::frame");
     std::vector<std::string> got;
-    tk::Command b = tk::bind(frame, "<<Probe>>", [&](const tk::Event& e) { got.push_back(e.widget); });
-    tk::event_generate(frame, "<<Probe>>");
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0], frame.path());
+    tk::Command b = tk::bind(frame, "<<Probe>>", [&](const tk::Event& e) {
+        EXPECT_EQ(e.widget, frame.path());
+        got.push_back(e.data);
+    });
+    for (const std::string& text : hostile(probe)) tk::event_generate(frame, "<<Probe>>", {"-data", text});
+    EXPECT_EQ(got, hostile(probe));
     frame.destroy();
     EXPECT_EQ(probe.calls, 0);
 }
