@@ -62,11 +62,7 @@ TEST(ClientConnect, IntroInPiecesFillsTheSettings) {
 
 TEST(ClientConnect, RefusedIntroIsDroppedAndTheNextOneCounts) {
     LinkRig r;
-    r.client.SetCommand(ZPC_CMD_START_CONNECTION);
-    r.client.Manage();
-    ASSERT_TRUE(r.unit.accept_now());
-    r.client.Manage();
-    r.expect_from_client({0x14, 0x00});
+    r.connect_and_request_intro();
     Intro bad;
     bad.word = 26;
     CaptureStdout out;
@@ -99,11 +95,7 @@ TEST(ClientConnect, ConnectFailureDropsTheCommandWithoutRetry) {
 
 TEST(ClientConnect, ResponseTimeOutCountsFromTheFirstIncompleteWait) {
     LinkRig r;
-    r.client.SetCommand(ZPC_CMD_START_CONNECTION);
-    r.client.Manage();
-    ASSERT_TRUE(r.unit.accept_now());
-    r.client.Manage();
-    r.expect_from_client({0x14, 0x00});
+    r.connect_and_request_intro();
     CaptureStdout out;
     r.client.Manage();  // finds the intro missing: the response clock starts
     r.unit.send_now(Bytes(30, 0x19));
@@ -125,9 +117,7 @@ TEST(ClientConnect, ResponseTimeOutCountsFromTheFirstIncompleteWait) {
 TEST(ClientConnect, UnitClosingMidMessage) {
     LinkRig r;
     r.bring_up();
-    r.client.SetCommand(ZPC_CMD_DOWNLOAD_REQ);
-    r.client.Manage();
-    r.expect_from_client({0x15, 0x00});
+    r.command(ZPC_CMD_DOWNLOAD_REQ);
     Bytes s = settings();
     r.unit.send_now(Bytes(s.begin(), s.begin() + 20));
     r.unit.close_now();

@@ -4,23 +4,10 @@
 
 using namespace unitmsg;
 
-TEST(ClientIdle, HeartbeatAfterASecondOfSilenceAndOnlyOne) {
-    LinkRig r;
-    r.bring_up();
-    r.clock.advance_ms(999);
-    r.client.Manage();
-    r.expect_client_silent();
-    r.clock.advance_ms(1);
-    r.client.Manage();
-    r.expect_from_client({0x1C, 0x00});
-    EXPECT_TRUE(r.client.GetHeartbeatPending());
-    r.clock.advance_ms(2000);
-    r.client.Manage();
-    r.expect_client_silent();
+namespace {
 
-    r.unit.send_now(heartbeat_resp());
-    r.client.Manage();
-    EXPECT_FALSE(r.client.GetHeartbeatPending());
+// The heartbeat request goes out a full second after the timer's last restart.
+void HeartbeatDueAfterASecond(LinkRig& r) {
     r.clock.advance_ms(999);
     r.client.Manage();
     r.expect_client_silent();
@@ -29,12 +16,27 @@ TEST(ClientIdle, HeartbeatAfterASecondOfSilenceAndOnlyOne) {
     r.expect_from_client({0x1C, 0x00});
 }
 
+}  // namespace
+
+TEST(ClientIdle, HeartbeatAfterASecondOfSilenceAndOnlyOne) {
+    LinkRig r;
+    r.bring_up();
+    HeartbeatDueAfterASecond(r);
+    EXPECT_TRUE(r.client.GetHeartbeatPending());
+    r.clock.advance_ms(2000);
+    r.client.Manage();
+    r.expect_client_silent();
+
+    r.unit.send_now(heartbeat_resp());
+    r.client.Manage();
+    EXPECT_FALSE(r.client.GetHeartbeatPending());
+    HeartbeatDueAfterASecond(r);
+}
+
 TEST(ClientIdle, MissingHeartbeatAnswerEndsTheLink) {
     LinkRig r;
     r.bring_up();
-    r.clock.advance_ms(1000);
-    r.client.Manage();
-    r.expect_from_client({0x1C, 0x00});
+    HeartbeatDueAfterASecond(r);
 
     CaptureStdout out;
     r.clock.advance_ms(4000);
@@ -54,9 +56,7 @@ TEST(ClientIdle, MissingHeartbeatAnswerEndsTheLink) {
 TEST(ClientIdle, AnswerWaitingInTheSocketIsReadBeforeJudging) {
     LinkRig r;
     r.bring_up();
-    r.clock.advance_ms(1000);
-    r.client.Manage();
-    r.expect_from_client({0x1C, 0x00});
+    HeartbeatDueAfterASecond(r);
     r.unit.send_now(heartbeat_resp());
     r.clock.advance_ms(6000);  // the loop was held up; the answer is in the socket
     CaptureStdout out;

@@ -77,9 +77,7 @@ TEST(ClientDownload, SettingsAndAllProgramsEachAcknowledged) {
 TEST(ClientDownload, RefusedMessagesAreDroppedUnacknowledged) {
     LinkRig r;
     r.bring_up();
-    r.client.SetCommand(ZPC_CMD_DOWNLOAD_REQ);
-    r.client.Manage();
-    r.expect_from_client({0x15, 0x00});
+    r.command(ZPC_CMD_DOWNLOAD_REQ);
     Settings bad_st;
     bad_st.word = 25;
     r.unit.send_now(cat({settings(bad_st), settings()}));
@@ -103,9 +101,7 @@ TEST(ClientDownload, RefusedMessagesAreDroppedUnacknowledged) {
 TEST(ClientDownload, LastProgramWithOthersMissingIsAFailure) {
     LinkRig r;
     r.bring_up();
-    r.client.SetCommand(ZPC_CMD_DOWNLOAD_REQ);
-    r.client.Manage();
-    r.expect_from_client({0x15, 0x00});
+    r.command(ZPC_CMD_DOWNLOAD_REQ);
     CaptureStdout out;
     r.unit.send_now(cat({settings(), program(NumberedProgram(0)), program(NumberedProgram(199))}));
     ASSERT_TRUE(r.step_until([&] { return r.client.GetConnectionError(); }, 20));
@@ -163,9 +159,7 @@ TEST(ClientUpload, DefaultProgramGoldenBytesAndWholeUpload) {
 TEST(ClientUpload, RefusalAndStrayAnswers) {
     LinkRig r;
     r.bring_up();
-    r.client.SetCommand(ZPC_CMD_UPLOAD_REQ);
-    r.client.Manage();
-    r.expect_from_client({0x16, 0x00});
+    r.command(ZPC_CMD_UPLOAD_REQ);
     r.unit.send_now(cat({heartbeat_resp(), pos_resp()}));  // 1D 00 is taken and ignored
     ASSERT_TRUE(r.step_until_state(ZPC_CLIENT_UPLOAD_DATA_SETTINGS, 10));
     r.client.Manage();

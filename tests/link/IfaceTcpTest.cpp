@@ -23,6 +23,17 @@ int DeadPort() {
     return ntohs(a.sin_port);
 }
 
+// A transport connected to a fake unit that has accepted it.
+struct Connected {
+    FakeUnit unit;
+    Iface_Tcp t;
+    Connected() {
+        t.Connect("127.0.0.1", unit.port());
+        EXPECT_TRUE(t.GetConnected());
+        EXPECT_TRUE(unit.accept_now());
+    }
+};
+
 }  // namespace
 
 TEST(IfaceTcp, NeverConnectedReadsEmptyAtOnce) {
@@ -63,11 +74,9 @@ TEST(IfaceTcp, ConnectFailuresPrintOneLineAndLatch) {
 }
 
 TEST(IfaceTcp, ReadsSendsAndSeesTheUnitClose) {
-    FakeUnit unit;
-    Iface_Tcp t;
-    t.Connect("127.0.0.1", unit.port());
-    ASSERT_TRUE(t.GetConnected());
-    ASSERT_TRUE(unit.accept_now());
+    Connected c;
+    FakeUnit& unit = c.unit;
+    Iface_Tcp& t = c.t;
 
     CaptureStdout out;
     EXPECT_TRUE(t.ReadAvailable(4096, 0.02).empty()) << "a silent unit is no error";
@@ -98,10 +107,9 @@ TEST(IfaceTcp, ReadsSendsAndSeesTheUnitClose) {
 }
 
 TEST(IfaceTcp, DisconnectThenSendFails) {
-    FakeUnit unit;
-    Iface_Tcp t;
-    t.Connect("127.0.0.1", unit.port());
-    ASSERT_TRUE(unit.accept_now());
+    Connected c;
+    FakeUnit& unit = c.unit;
+    Iface_Tcp& t = c.t;
     EXPECT_TRUE(t.Disconnect());
     EXPECT_FALSE(t.GetConnected());
     EXPECT_FALSE(t.Disconnect());
@@ -114,10 +122,8 @@ TEST(IfaceTcp, DisconnectThenSendFails) {
 }
 
 TEST(IfaceTcp, SendThatCannotFinishInTimeIsALatchedFailure) {
-    FakeUnit unit;  // accepts but never reads
-    Iface_Tcp t;
-    t.Connect("127.0.0.1", unit.port());
-    ASSERT_TRUE(unit.accept_now());
+    Connected c;  // the unit never reads
+    Iface_Tcp& t = c.t;
     CaptureStdout out;
     t.SendList(Bytes(32u << 20, 0xAA));
     EXPECT_TRUE(t.GetConnectionError());
@@ -126,10 +132,9 @@ TEST(IfaceTcp, SendThatCannotFinishInTimeIsALatchedFailure) {
 }
 
 TEST(IfaceTcp, RaiseErrorClosesSilently) {
-    FakeUnit unit;
-    Iface_Tcp t;
-    t.Connect("127.0.0.1", unit.port());
-    ASSERT_TRUE(unit.accept_now());
+    Connected c;
+    FakeUnit& unit = c.unit;
+    Iface_Tcp& t = c.t;
     CaptureStdout out;
     t.RaiseError();
     EXPECT_TRUE(t.GetConnectionError());

@@ -62,15 +62,26 @@ struct LinkRig {
         EXPECT_TRUE(got.empty()) << "client sent " << FakeUnit::hex(got);
     }
 
-    // Connect, intro, and (unless told otherwise) the first idle step, which
-    // asks for result information. Leaves the client idle.
-    void bring_up(const unitmsg::Intro& intro = {}, bool first_idle_step = true) {
+    // Connect, then the intro request: the client then awaits the intro answer.
+    void connect_and_request_intro() {
         client.SetCommand(ZPC_CMD_START_CONNECTION);
         client.Manage();
         ASSERT_EQ(state(), ZPC_CLIENT_INTRO_REQ);
         ASSERT_TRUE(unit.accept_now());
         client.Manage();
         expect_from_client({0x14, 0x00});
+    }
+    // A transfer command taken by an idle client: its request word goes out.
+    void command(ZPC_Command_e cmd) {
+        client.SetCommand(cmd);
+        client.Manage();
+        expect_from_client({static_cast<std::uint8_t>(cmd), 0x00});
+    }
+
+    // Connect, intro, and (unless told otherwise) the first idle step, which
+    // asks for result information. Leaves the client idle.
+    void bring_up(const unitmsg::Intro& intro = {}, bool first_idle_step = true) {
+        connect_and_request_intro();
         ASSERT_TRUE(unit.send_now(unitmsg::intro(intro)));
         ASSERT_TRUE(step_until_state(ZPC_CLIENT_IDLE));
         ASSERT_TRUE(client.GetConnectState());
