@@ -56,6 +56,8 @@ Interp& Interp::create(const char* argv0) {
     Tcl_FindExecutable(argv0);
     Tcl_Interp* interp = Tcl_CreateInterp();
     if (Tcl_Init(interp) != TCL_OK) fail(interp, "Tcl_Init");
+    // Tk names the application (WM_CLASS) after argv0.
+    if (argv0) Tcl_SetVar2(interp, "argv0", nullptr, argv0, TCL_GLOBAL_ONLY);
     if (Tk_Init(interp) != TCL_OK) fail(interp, "Tk_Init");
     if (eval_words(interp, {"encoding", "system", "utf-8"}) != TCL_OK) fail(interp, "encoding");
     // Tk's default handler opens a dialog, which would hang a headless run.

@@ -30,12 +30,22 @@ std::string window_name(Display* d, Window w) {
     return name;
 }
 
-void find(Display* d, Window w, const std::string& title, std::vector<unsigned long>& out) {
-    if (window_name(d, w) == title) out.push_back(w);
+std::string instance_name(Display* d, Window w) {
+    XClassHint hint{};
+    if (!XGetClassHint(d, w, &hint)) return "";
+    std::string name = hint.res_name ? hint.res_name : "";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return name;
+}
+
+void find(Display* d, Window w, const std::string& title, const std::string& instance,
+          std::vector<unsigned long>& out) {
+    if (window_name(d, w) == title && instance_name(d, w) == instance) out.push_back(w);
     Window root, parent, *kids = nullptr;
     unsigned n = 0;
     if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return;
-    for (unsigned i = 0; i < n; ++i) find(d, kids[i], title, out);
+    for (unsigned i = 0; i < n; ++i) find(d, kids[i], title, instance, out);
     if (kids) XFree(kids);
 }
 
@@ -46,9 +56,9 @@ XClient::~XClient() {
     if (_display) XCloseDisplay(dpy(_display));
 }
 
-std::vector<unsigned long> XClient::find_windows(const std::string& title) {
+std::vector<unsigned long> XClient::find_windows(const std::string& title, const std::string& instance) {
     std::vector<unsigned long> out;
-    find(dpy(_display), DefaultRootWindow(dpy(_display)), title, out);
+    find(dpy(_display), DefaultRootWindow(dpy(_display)), title, instance, out);
     return out;
 }
 

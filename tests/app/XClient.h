@@ -12,8 +12,9 @@ public:
     XClient& operator=(const XClient&) = delete;
 
     bool ok() const { return _display != nullptr; }
-    // Every window below the root whose title is exactly title.
-    std::vector<unsigned long> find_windows(const std::string& title);
+    // Every window below the root whose title is exactly title and whose
+    // WM_CLASS instance name is instance.
+    std::vector<unsigned long> find_windows(const std::string& title, const std::string& instance);
     int child_count(unsigned long window);
     // The window manager's close request (WM_PROTOCOLS / WM_DELETE_WINDOW).
     void send_delete_window(unsigned long window);

@@ -54,8 +54,9 @@ TEST(Application, EveryPictureLoads) {
 TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
     XClient x;
     ASSERT_TRUE(x.ok()) << "no X display";
-    // This test process may show such a window itself: look for a new one.
-    const std::vector<unsigned long> before = x.find_windows(kTitle);
+    // Other test processes on this display may show such a window too:
+    // look for a new one of the program's own class.
+    const std::vector<unsigned long> before = x.find_windows(kTitle, "marvane");
     char out_path[] = "/tmp/marvane_out_XXXXXX";
     int out_fd = mkstemp(out_path);
     ASSERT_GE(out_fd, 0);
@@ -72,7 +73,7 @@ TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     unsigned long w = 0;
     while (!w && std::chrono::steady_clock::now() < end) {
-        for (unsigned long id : x.find_windows(kTitle))
+        for (unsigned long id : x.find_windows(kTitle, "marvane"))
             if (std::find(before.begin(), before.end(), id) == before.end()) w = id;
         if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
