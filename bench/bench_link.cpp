@@ -1,0 +1,140 @@
+// The fake unit streams torque-target tightenings of 2000 samples each over
+// loopback as fast as the client takes them; the benchmark counts the samples
+// that reach g_queue (all numbered in order, none lost). A second benchmark
+// measures the worker's CPU time while it sits connected and idle.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "link/Worker.h"
+#include "tests/support/unit/FakeUnit.h"
+#include "tests/support/unit/UnitMessages.h"
+
+namespace {
+
+using unitmsg::Bytes;
+constexpr int SAMPLES_PER_TIGHTENING = 2000;
+constexpr int TIGHTENINGS_PER_ROUND = 50;
+constexpr auto WAIT = std::chrono::milliseconds(10000);
+
+// A worker on the system clock, connected to a fake unit of firmware 0H.00.21.
+struct Connected {
+    FakeUnit unit;
+    MessageQueue g_queue;
+    MessageQueue w_queue;
+    Worker worker{g_queue, w_queue, unit.port()};
+    bool ok = false;
+
+    Connected() {
+        worker.start_process_thread();
+        w_queue.put(make_message(QCode_e::CONNECT, std::string("127.0.0.1")));
+        if (!unit.accept_now() || !unit.read_now(2)) return;
+        unitmsg::Intro intro;
+        intro.fw = "0H.00.21";
+        unit.send_now(unitmsg::intro(intro));
+        auto m = g_queue.get(WAIT);
+        ok = m && m->code == QCode_e::CONNECTED && unit.read_now(2).has_value();
+    }
+};
+
+Bytes tightenings(int count) {
+    unitmsg::AcqStart acq;
+    acq.ttm_onoff = 1;
+    acq.peak_or_track = 0;
+    unitmsg::Stats st;
+    st.ok = 2;
+    Bytes one = unitmsg::acq_start(acq);
+    for (int i = 1; i <= SAMPLES_PER_TIGHTENING; ++i) {
+        const Bytes w = unitmsg::torque(i * 10);
+        one.insert(one.end(), w.begin(), w.end());
+    }
+    one = unitmsg::cat({one, unitmsg::end_word(), unitmsg::tqmax_text("20.00"), unitmsg::stats(st)});
+    Bytes all;
+    for (int i = 0; i < count; ++i) all.insert(all.end(), one.begin(), one.end());
+    return all;
+}
+
+double cpu_s(clockid_t id) {
+    timespec ts{};
+    clock_gettime(id, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+void BM_SamplesThroughWorker(benchmark::State& state) {
+    Connected c;
+    if (!c.ok) {
+        state.SkipWithError("could not connect to the fake unit");
+        return;
+    }
+    const Bytes blob = tightenings(TIGHTENINGS_PER_ROUND);
+    std::int64_t total = 0;
+    for (auto _ : state) {
+        std::thread sender([&] { c.unit.send_now(blob); });
+        int results = 0;
+        std::int64_t next_number = 1;
+        std::int64_t samples = 0;
+        bool in_order = true;
+        while (results < TIGHTENINGS_PER_ROUND) {
+            auto m = c.g_queue.get(WAIT);
+            if (!m) break;
+            if (m->code == QCode_e::APPEND_SAMPLES) {
+                for (const Sample& s : m->get<std::vector<Sample>>(2)) {
+                    in_order = in_order && s.number == next_number;
+                    ++next_number;
+                    ++samples;
+                }
+            } else if (m->code == QCode_e::APPEND_TABLE_DATA) {
+                ++results;
+                next_number = 1;
+            }
+        }
+        sender.join();
+        // The client's acknowledgements, so the socket never fills up.
+        c.unit.read_now(static_cast<std::size_t>(4 * results), 1000);
+        if (results < TIGHTENINGS_PER_ROUND || !in_order ||
+            samples != std::int64_t{TIGHTENINGS_PER_ROUND} * SAMPLES_PER_TIGHTENING) {
+            state.SkipWithError("samples lost, misnumbered or stalled");
+            return;
+        }
+        total += samples;
+    }
+    state.counters["samples_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SamplesThroughWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// CPU of every thread but this one (the worker's, as the fake unit runs no
+// thread of its own here) over a few seconds of a quiet link, answering the
+// client's heartbeats as the unit would.
+void BM_WorkerIdleCpu(benchmark::State& state) {
+    Connected c;
+    if (!c.ok) {
+        state.SkipWithError("could not connect to the fake unit");
+        return;
+    }
+    double pct = 0;
+    for (auto _ : state) {
+        const double p0 = cpu_s(CLOCK_PROCESS_CPUTIME_ID), m0 = cpu_s(CLOCK_THREAD_CPUTIME_ID);
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto end = t0 + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end) {
+            Bytes got = c.unit.read_available_now(100);
+            for (std::size_t i = 0; i + 1 < got.size(); i += 2)
+                if (got[i] == 28 && got[i + 1] == 0) c.unit.send_now(unitmsg::heartbeat_resp());
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double others = (cpu_s(CLOCK_PROCESS_CPUTIME_ID) - p0) - (cpu_s(CLOCK_THREAD_CPUTIME_ID) - m0);
+        pct = 100.0 * others / wall;
+        if (!c.worker.is_process_thread_alive()) state.SkipWithError("the link dropped while idle");
+    }
+    state.counters["worker_cpu_percent"] = pct;
+}
+BENCHMARK(BM_WorkerIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
