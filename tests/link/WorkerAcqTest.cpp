@@ -238,6 +238,7 @@ TEST(WorkerAcq, ResultAndResetIdArithmetic) {
     // Program reset: back to the first measure of the current run (3).
     rig.unit.send_now(unitmsg::reset_prg_word());
     EXPECT_EQ(rig.expect(QCode_e::RESET_PRG_FROM_UNIT).size(), 1u);
+    EXPECT_TRUE(rig.quiet()) << "a request still pending is reported once";
     rig.put(QCode_e::RESET_DONE);
     rig.client_sends(unitmsg::pos_resp());
     EXPECT_EQ(tightening(rig, 2, 0).first, 3);

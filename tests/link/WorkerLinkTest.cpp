@@ -82,8 +82,10 @@ TEST(WorkerLink, FirmwareVerdictAfterConnect) {
         auto first = rig.unit.read_now(2, WAIT_MS);
         ASSERT_TRUE(first.has_value());
         EXPECT_EQ(FakeUnit::hex(*first), FakeUnit::hex(unitmsg::u16(row.clock_set ? 70 : 71)));
-        // Whatever the verdict, the link stays up until the main window disconnects.
-        EXPECT_TRUE(rig.worker.is_process_thread_alive());
+        // Whatever the verdict, the link stays up until the main window
+        // disconnects, and tightenings are forwarded meanwhile.
+        rig.unit.send_now(unitmsg::acq_start());
+        rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
     }
 }
 

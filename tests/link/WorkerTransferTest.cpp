@@ -32,6 +32,20 @@ Message upload_message() {
     return Message(QCode_e::UPLOAD_TO_UNIT, std::move(items));
 }
 
+// The settings and all 200 programs as the unit sends them, each program named
+// after its index.
+Bytes whole_download() {
+    Bytes all = unitmsg::settings();
+    for (int i = 0; i < CVARS_PRGS_NUM; ++i) {
+        unitmsg::Program p;
+        p.index = static_cast<std::uint16_t>(i);
+        p.descr = "P" + std::to_string(i);
+        const Bytes b = unitmsg::program(p);
+        all.insert(all.end(), b.begin(), b.end());
+    }
+    return all;
+}
+
 }  // namespace
 
 TEST(WorkerTransfer, FullDownloadReportsEveryProgramOnceInOrder) {
@@ -42,15 +56,7 @@ TEST(WorkerTransfer, FullDownloadReportsEveryProgramOnceInOrder) {
 
     rig.put(QCode_e::DOWNLOAD_FROM_UNIT);
     rig.client_sends(unitmsg::u16(21));
-    Bytes all = unitmsg::settings();
-    for (int i = 0; i < CVARS_PRGS_NUM; ++i) {
-        unitmsg::Program p;
-        p.index = static_cast<std::uint16_t>(i);
-        p.descr = "P" + std::to_string(i);
-        const Bytes b = unitmsg::program(p);
-        all.insert(all.end(), b.begin(), b.end());
-    }
-    rig.unit.send_now(all);
+    rig.unit.send_now(whole_download());
 
     Message end;
     EXPECT_EQ(progress_until(rig, QCode_e::DOWNLOADED_DATA_AVAILABLE, end), one_to(200));
@@ -115,4 +121,17 @@ TEST(WorkerTransfer, UploadEndsRefusedOrRejected) {
             rig.client_sends(unitmsg::pos_resp());
         }
     }
+}
+
+TEST(WorkerTransfer, DisconnectDuringADownloadWaitsForItsEnd) {
+    Rig rig;
+    rig.connect();
+    rig.put(QCode_e::DOWNLOAD_FROM_UNIT);
+    rig.client_sends(unitmsg::u16(21));
+    rig.put(QCode_e::DISCONNECT);
+    rig.unit.send_now(whole_download());
+    Message end;
+    EXPECT_EQ(progress_until(rig, QCode_e::DOWNLOADED_DATA_AVAILABLE, end), one_to(200));
+    rig.expect(QCode_e::DISCONNECTED);
+    EXPECT_TRUE(rig.wait_run_ended());
 }
