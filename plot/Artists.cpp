@@ -148,6 +148,15 @@ void Text::set_color(std::string_view c) {
   _color = to_color(c);
   touch();
 }
+void Text::set_family(std::string family) {
+  _family = std::move(family);
+  touch();
+}
+void Text::set_points(double points) {
+  if (!(points > 0) || !std::isfinite(points)) throw std::invalid_argument("invalid font size");
+  _points = points;
+  touch();
+}
 
 BarContainer::BarContainer(std::vector<double> edges, std::vector<double> heights,
                            const BarProps& p)

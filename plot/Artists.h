@@ -123,6 +123,8 @@ class Text : public Artist {
   void set_y(double y);
   void set_text(std::string text);
   void set_color(std::string_view c);
+  void set_family(std::string family);
+  void set_points(double points);  // font size; see font_points() for names
   double x() const { return _x; }
   double y() const { return _y; }
   const std::string& text() const { return _text; }

@@ -94,7 +94,8 @@ FigureLayout compute_layout(const Figure& fig, const TextMeasurer& m) {
   // The last x tick label is centred on the right edge: leave it room.
   const double right = outer + 2.0 * L.tick_px;
   const double axes_w = std::max(1.0, W - left - right);
-  L.tf.box = {left, top, axes_w, axes_h};
+  // Whole pixels keep grid lines and column bars crisp.
+  L.tf.box = {std::round(left), std::round(top), std::floor(axes_w), std::floor(axes_h)};
 
   // One tick per three label heights across, at most ten, fewer if labels would touch.
   for (int n = std::clamp(static_cast<int>(axes_w / (3.0 * L.tick_px)) + 1, 2, 10); n >= 2; --n) {

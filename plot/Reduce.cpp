@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace plot {
 
@@ -27,24 +28,33 @@ void ReducedPath::feed(std::span<const double> x, std::span<const double> y, con
   const size_t n = std::min(x.size(), y.size());
   if (n < _consumed) reset();
   const double x0 = map.x0, scale = map.scale;
-  const double lo_col = -1.0, hi_col = static_cast<double>(map.columns);
+  const double last_col = static_cast<double>(map.columns);
+  const double inf = std::numeric_limits<double>::infinity();
+  // The run's state lives in locals here: this loop is the whole cost of a
+  // million-point redraw after the view changed.
+  Run run = _run;
+  double ylo = run.open ? y[run.lo] : 0, yhi = run.open ? y[run.hi] : 0;
   for (size_t i = _consumed; i < n; ++i) {
     const double xi = x[i], yi = y[i];
-    if (std::isnan(xi) || std::isnan(yi)) {
-      close_run();
-      if (!_done.empty() && _done.back() != kBreak) _done.push_back(kBreak);
+    const double v = (xi - x0) * scale;
+    if (run.open && v >= run.v_lo && v < run.v_hi && yi == yi) {
+      run.last = i;
+      if (yi < ylo) ylo = yi, run.lo = i;
+      if (yi > yhi) yhi = yi, run.hi = i;
       continue;
     }
-    const long col = static_cast<long>(std::clamp(std::floor((xi - x0) * scale), lo_col, hi_col));
-    if (_run.open && col == _run.column) {
-      _run.last = i;
-      if (yi < y[_run.lo]) _run.lo = i;
-      if (yi > y[_run.hi]) _run.hi = i;
-      continue;
-    }
+    _run = run;
     close_run();
-    _run = Run{col, i, i, i, i, true};
+    if (std::isnan(xi) || std::isnan(yi)) {
+      if (!_done.empty() && _done.back() != kBreak) _done.push_back(kBreak);
+      run.open = false;
+      continue;
+    }
+    const double f = std::clamp(std::floor(v), -1.0, last_col);
+    run = Run{static_cast<long>(f), i, i, i, i, f < 0 ? -inf : f, f >= last_col ? inf : f + 1, true};
+    ylo = yhi = yi;
   }
+  _run = run;
   _consumed = n;
 }
 

@@ -34,6 +34,7 @@ class ReducedPath {
   struct Run {
     long column = 0;
     size_t first = 0, lo = 0, hi = 0, last = 0;
+    double v_lo = 0, v_hi = 0;  // scaled x range of the column: v_lo <= v < v_hi
     bool open = false;
   };
   void close_run();

@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -31,11 +32,77 @@ void set_dash(cairo_t* cr, LineStyle_e s, double lw) {
 // Far-off points would overflow cairo's fixed-point coordinates.
 double clamp_px(double v) { return std::clamp(v, -1e6, 1e6); }
 
+// A dense solid line as one bar per pixel column, spanning every y the line
+// reaches there: stroking thousands of near-vertical zigzags is what makes a
+// long curve slow, and the bars look the same at this density. Connections
+// that skip columns (gaps, points beside the view) are stroked.
+void fill_columns(cairo_t* cr, const Line& line, const Transform& tf, double lw) {
+  const auto& xs = line.x();
+  const auto& ys = line.y();
+  const ReducedPath& red = line.reduced();
+  const ColumnMap& map = red.map();
+  const double half = lw / 2;
+  long col = LONG_MIN, prev_col = LONG_MIN;
+  double lo = 0, hi = 0, prev_py = 0, prev_px = 0;
+  bool have_prev = false;
+  std::vector<double> links;  // x0 y0 x1 y1 of stroked connections
+  auto flush = [&] {
+    if (col >= 0 && col < map.columns)
+      cairo_rectangle(cr, tf.box.x + static_cast<double>(col), lo - half, 1.0, hi - lo + lw);
+  };
+  for (size_t i : red.vertices()) {
+    if (i == ReducedPath::kBreak) {
+      have_prev = false;
+      continue;
+    }
+    const double px = clamp_px(tf.px(xs[i])), py = clamp_px(tf.py(ys[i]));
+    const long c = static_cast<long>(
+        std::clamp(std::floor((xs[i] - map.x0) * map.scale), -1.0, static_cast<double>(map.columns)));
+    if (c != col) {
+      flush();
+      prev_col = col;
+      col = c;
+      lo = hi = py;
+      const bool inside = c >= 0 && c < map.columns && prev_col >= 0 && prev_col < map.columns;
+      if (have_prev && inside && (c - prev_col == 1 || prev_col - c == 1)) {
+        lo = std::min(lo, prev_py);
+        hi = std::max(hi, prev_py);
+      } else if (have_prev) {
+        links.insert(links.end(), {prev_px, prev_py, px, py});
+      }
+    } else {
+      lo = std::min(lo, py);
+      hi = std::max(hi, py);
+    }
+    prev_px = px;
+    prev_py = py;
+    have_prev = true;
+  }
+  flush();
+  set_rgba(cr, line.color());
+  cairo_fill(cr);
+  for (size_t k = 0; k + 3 < links.size(); k += 4) {
+    cairo_move_to(cr, links[k], links[k + 1]);
+    cairo_line_to(cr, links[k + 2], links[k + 3]);
+  }
+  cairo_set_line_width(cr, lw);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  cairo_stroke(cr);
+}
+
 void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi) {
   const auto& xs = line.x();
   const auto& ys = line.y();
   if (xs.size() < 2) return;
   const double lw = points_to_px(line.width(), dpi);
+  const int columns = static_cast<int>(std::ceil(tf.box.w));
+  if (xs.size() > static_cast<size_t>(2 * columns)) {
+    line.reduced().feed(xs, ys, ColumnMap{tf.xl.lo, tf.box.w / (tf.xl.hi - tf.xl.lo), columns});
+    if (line.style() == LS_SOLID) {
+      fill_columns(cr, line, tf, lw);
+      return;
+    }
+  }
   bool pen_down = false;
   auto point = [&](size_t i) {
     const double x = xs[i], y = ys[i];
@@ -50,11 +117,8 @@ void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi)
       cairo_move_to(cr, px, py);
     pen_down = true;
   };
-  const int columns = static_cast<int>(std::ceil(tf.box.w));
   if (xs.size() > static_cast<size_t>(2 * columns)) {
-    auto& red = line.reduced();
-    red.feed(xs, ys, ColumnMap{tf.xl.lo, tf.box.w / (tf.xl.hi - tf.xl.lo), columns});
-    for (size_t i : red.vertices()) {
+    for (size_t i : line.reduced().vertices()) {
       if (i == ReducedPath::kBreak)
         pen_down = false;
       else

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -118,4 +119,35 @@ TEST_F(PlotRender, CurveIsClippedToTheAxes) {
   const int y = static_cast<int>(r.last_layout().tf.py(5));
   EXPECT_EQ(pixel(img, static_cast<int>(b.x + b.w / 2), y), 0x000000u);
   EXPECT_EQ(pixel(img, static_cast<int>(b.x + b.w) + 3, y), 0xFFFFFFu) << "nothing drawn right of the axes";
+}
+
+TEST_F(PlotRender, DenseCurveDrawnByColumnsKeepsGaps) {
+  // 20,000 points over a few hundred columns take the per-column path.
+  Figure fig(400, 300);
+  auto ax = fig.add_subplot();
+  std::vector<double> x, y;
+  for (int i = 0; i <= 20000; ++i) {
+    const double xi = i * 0.0005;
+    x.push_back(std::abs(xi - 5) < 0.2 ? NAN : xi);  // a gap around x = 5
+    y.push_back(5 + 0.05 * ((i % 7) - 3));
+  }
+  ax->plot(x, y, {.color = "black", .width = 2});
+  ax->set_xlim(0, 10);
+  ax->set_ylim(0, 10);
+  Renderer r;
+  cairo_surface_t* img = r.render_image(fig);
+  const Transform& tf = r.last_layout().tf;
+  const int row = static_cast<int>(tf.py(5));
+  const struct {
+    const char* name;
+    double x, y;
+    bool dark;
+  } rows[] = {{"on the curve", 2.5, 5, true},
+              {"on the curve, right half", 7.5, 5, true},
+              {"in the NaN gap", 5, 5, false},
+              {"above the curve", 2.5, 7, false}};
+  for (const auto& c : rows) {
+    const uint32_t p = pixel(img, static_cast<int>(tf.px(c.x)), static_cast<int>(tf.py(c.y)));
+    EXPECT_EQ(p == 0x000000u, c.dark) << c.name << " pixel " << std::hex << p << " row " << row;
+  }
 }
