@@ -49,6 +49,8 @@ void Line::set_data(std::vector<double> x, std::vector<double> y) {
   _has_bounds = false;
   grow_bounds(0);
   _reduced.reset();
+  _blocks.reset();
+  _blocks.extend(_x, _y, 0);
   touch();
 }
 
@@ -59,6 +61,7 @@ void Line::append(std::span<const double> x, std::span<const double> y) {
   _x.insert(_x.end(), x.begin(), x.end());
   _y.insert(_y.end(), y.begin(), y.end());
   grow_bounds(from);
+  _blocks.extend(_x, _y, from);
   touch();
 }
 

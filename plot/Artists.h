@@ -75,6 +75,7 @@ class Line : public Artist {
   bool bounds(double& xmin, double& xmax, double& ymin, double& ymax) const;
 
   ReducedPath& reduced() const { return _reduced; }  // renderer's cache
+  const BlockExtremes& blocks() const { return _blocks; }
 
  private:
   void grow_bounds(size_t from);
@@ -86,6 +87,7 @@ class Line : public Artist {
   double _bx0, _bx1, _by0, _by1;
   bool _has_bounds = false;
   mutable ReducedPath _reduced;
+  BlockExtremes _blocks;
 };
 
 // A horizontal line across the whole axes at data y.

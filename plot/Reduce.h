@@ -17,13 +17,34 @@ struct ColumnMap {
   bool operator==(const ColumnMap&) const = default;
 };
 
+// Earliest lowest and highest y of each block of kBlock points, kept up to
+// date as a line grows, so that reducing a sorted curve after the view changed
+// visits a few blocks per column instead of every point.
+class BlockExtremes {
+ public:
+  static constexpr size_t kBlock = 256;
+  void reset();
+  // Takes in the points from `from` on (the arrays hold all points so far).
+  void extend(std::span<const double> x, std::span<const double> y, size_t from);
+  // x never decreases and no coordinate is NaN: the fast path applies.
+  bool usable() const { return _sorted && _finite; }
+  // Earliest indices of the lowest and highest y in [a, b), a < b.
+  void extremes(std::span<const double> y, size_t a, size_t b, size_t& lo, size_t& hi) const;
+
+ private:
+  std::vector<size_t> _lo, _hi;  // per block
+  bool _sorted = true, _finite = true;
+};
+
 class ReducedPath {
  public:
   static constexpr size_t kBreak = std::numeric_limits<size_t>::max();  // pen up (NaN gap)
 
   // Consumes x/y from the first point not yet seen; call again after points
   // were appended to the same arrays. `reset` starts over (data or map changed).
-  void feed(std::span<const double> x, std::span<const double> y, const ColumnMap& map);
+  // With `blocks` describing x/y, a start from nothing uses binary search on x.
+  void feed(std::span<const double> x, std::span<const double> y, const ColumnMap& map,
+            const BlockExtremes* blocks = nullptr);
   void reset();
   // Indices to stroke in order, kBreak where the pen lifts.
   std::vector<size_t> vertices() const;
@@ -38,6 +59,7 @@ class ReducedPath {
     bool open = false;
   };
   void close_run();
+  void feed_sorted(std::span<const double> x, std::span<const double> y, const BlockExtremes& b);
   std::vector<size_t> _done;
   Run _run;
   size_t _consumed = 0;

@@ -97,7 +97,8 @@ void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi)
   const double lw = points_to_px(line.width(), dpi);
   const int columns = static_cast<int>(std::ceil(tf.box.w));
   if (xs.size() > static_cast<size_t>(2 * columns)) {
-    line.reduced().feed(xs, ys, ColumnMap{tf.xl.lo, tf.box.w / (tf.xl.hi - tf.xl.lo), columns});
+    line.reduced().feed(xs, ys, ColumnMap{tf.xl.lo, tf.box.w / (tf.xl.hi - tf.xl.lo), columns},
+                        &line.blocks());
     if (line.style() == LS_SOLID) {
       fill_columns(cr, line, tf, lw);
       return;

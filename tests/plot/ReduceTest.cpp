@@ -51,6 +51,16 @@ TEST(PlotReduce, KeepsEveryColumnsExtremesAndEnds) {
   for (size_t k = 10; k <= n; k += 10) grown.feed(std::span(x).first(k), std::span(y).first(k), map);
   const auto v = once.vertices();
   EXPECT_EQ(grown.vertices(), v);
+  // A sorted curve reduced from block summaries gives the same vertices,
+  // and keeps growing from there like the scan does.
+  BlockExtremes blocks;
+  blocks.extend(std::span(x).first(n - 1000), std::span(y).first(n - 1000), 0);
+  ASSERT_TRUE(blocks.usable());
+  ReducedPath fast;
+  fast.feed(std::span(x).first(n - 1000), std::span(y).first(n - 1000), map, &blocks);
+  blocks.extend(x, y, n - 1000);
+  fast.feed(x, y, map, &blocks);
+  EXPECT_EQ(fast.vertices(), v);
   EXPECT_LT(v.size(), 4u * 302);
   for (size_t i = 0; i < n; ++i) all_idx[i] = i;
   const auto want = columns_of(x, y, map, all_idx);
