@@ -37,9 +37,14 @@ void CustomPopup::_take_grab() {
     try {
         tk::grab_set(popup);
         return;
-    } catch (const tk::Error&) {
+    } catch (const tk::Error& err) {
         // X11 refuses a grab on a window that is not viewable yet: take it
-        // as soon as the new toplevel is mapped.
+        // as soon as the new toplevel is mapped. A window already on the
+        // screen will not be mapped again, so its failure is final.
+        if (tk::winfo_int("viewable", popup) == 1) {
+            _report_grab_failure(err.what());
+            return;
+        }
     }
     const std::string path = popup.path();
     _map_binding = tk::bind(popup, "<Map>", [this, path](const tk::Event& e) {
@@ -47,10 +52,14 @@ void CustomPopup::_take_grab() {
         try {
             tk::grab_set(popup);
         } catch (const tk::Error& err) {
-            std::cout << "CustomPopup grab failed: " << tk::one_line(err.what()) << std::endl;
+            _report_grab_failure(err.what());
         }
         _map_binding.reset();
     });
+}
+
+void CustomPopup::_report_grab_failure(const std::string& why) {
+    std::cout << "CustomPopup grab failed: " << tk::one_line(why) << std::endl;
 }
 
 void CustomPopup::_route_close_request(std::function<void()> fn) {

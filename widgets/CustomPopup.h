@@ -5,6 +5,7 @@
 // to the popup's own close operation.
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "tk/Command.h"
 #include "tk/Widget.h"
@@ -39,6 +40,7 @@ protected:
 
 private:
     void _take_grab();
+    static void _report_grab_failure(const std::string& why);
     tk::Command _close_request;
     tk::Command _map_binding;
 };
