@@ -232,7 +232,7 @@ private:
     bool _BuildSettingsUpload();
     bool _BuildProgramUpload(int idx);
     bool _UploadEncodable();
-    bool _EncodeNumber(const DataBlock& rec, int id, int SizeData, bool truncate);
+    bool _EncodeNumber(const DataBlock& rec, int id, int SizeData, bool scaled);
     bool _EncodeText(const DataBlock& rec, int id);
 
     void _SignalResetPrgFromUnit() { ResetPrgFromUnit = true; }

@@ -11,8 +11,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // A stored number as the integer its wire field carries. Reals are accepted
-// only when whole, unless the field is one that is sent truncated.
-bool WireInteger(const FieldValue& v, bool truncate, std::int64_t& out) {
+// only when whole, except in the fields the record keeps scaled by their
+// multiplier: those are rounded to the nearest integer, so a typed 0.57 Nm
+// stored as 5699.999... goes out as 5700, the same as in a configuration file.
+bool WireInteger(const FieldValue& v, bool scaled, std::int64_t& out) {
     if (const bool* b = std::get_if<bool>(&v)) {
         out = *b ? 1 : 0;
         return true;
@@ -23,8 +25,8 @@ bool WireInteger(const FieldValue& v, bool truncate, std::int64_t& out) {
     }
     if (const double* d = std::get_if<double>(&v)) {
         if (!std::isfinite(*d)) return false;
-        const double whole = std::trunc(*d);
-        if (!truncate && whole != *d) return false;
+        const double whole = scaled ? std::round(*d) : *d;
+        if (!scaled && std::trunc(whole) != whole) return false;
         if (whole < -9.0e18 || whole > 9.0e18) return false;
         out = static_cast<std::int64_t>(whole);
         return true;
@@ -293,11 +295,11 @@ bool ZPC_ClientManage::_ParseReceivedResultInfo(const Bytes& list_rx, std::size_
 
 // ------------------------------------------------------------------ builders
 
-bool ZPC_ClientManage::_EncodeNumber(const DataBlock& rec, int id, int SizeData, bool truncate) {
+bool ZPC_ClientManage::_EncodeNumber(const DataBlock& rec, int id, int SizeData, bool scaled) {
     const FieldValue v = rec.get_datafield_value(id);
     if (SizeData == BOOLEAN) return _FromDataToList(WireFlag(v) ? 1 : 0, BOOLEAN);
     std::int64_t n = 0;
-    if (!WireInteger(v, truncate, n) || !_FromDataToList(n, SizeData)) {
+    if (!WireInteger(v, scaled, n) || !_FromDataToList(n, SizeData)) {
         _EncodeError = "the value of '" + rec.field_array[static_cast<std::size_t>(id)].description +
                        "' cannot be sent to the unit";
         return false;

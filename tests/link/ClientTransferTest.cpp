@@ -129,8 +129,8 @@ TEST(ClientUpload, DefaultProgramGoldenBytesAndWholeUpload) {
                                        u32(1), {0x00, 0xFF}});
     std::vector<PrgsData> prgs(200);
     PrgsData& p1 = prgs[1];
-    p1.set_datafield_value(p1.id_tqtarg, 0.57, true);      // just below 5700 in binary
-    p1.set_datafield_value(p1.id_trigger_delay, 12.7);      // sent truncated
+    p1.set_datafield_value(p1.id_tqtarg, 0.57, true);      // just below 5700 in binary: rounds up
+    p1.set_datafield_value(p1.id_trigger_delay, 12.7);      // rounded to 13
     p1.set_datafield_value(p1.id_descr, std::string("AB"));
     r.client.SendSettingsData(st);
     r.client.SendProgData(prgs);
@@ -148,8 +148,8 @@ TEST(ClientUpload, DefaultProgramGoldenBytesAndWholeUpload) {
     const Bytes all = r.unit.received();
     EXPECT_EQ(all.size(), 2u + 2 * 2 + 29 + 200 * 86);  // bring-up words + upload
     const std::size_t p1_at = 4 + 2 + 29 + 86;
-    EXPECT_EQ(FakeUnit::hex(Bytes(all.begin() + p1_at, all.begin() + p1_at + 6)), "01 00 43 16 00 00");
-    EXPECT_EQ(all[p1_at + 28], 12);
+    EXPECT_EQ(FakeUnit::hex(Bytes(all.begin() + p1_at, all.begin() + p1_at + 6)), "01 00 44 16 00 00");
+    EXPECT_EQ(all[p1_at + 28], 13);
     EXPECT_EQ(all[p1_at + 35], 'A');
     EXPECT_EQ(all[p1_at + 37], 0);
     r.client.ResetUploadEnded();
