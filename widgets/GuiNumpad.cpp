@@ -42,8 +42,7 @@ void GuiNumpad::set_data(const Data& data_dict) {
 
 void GuiNumpad::open(std::optional<int> x, std::optional<int> y) {
     if (!_text_var) return;
-    const PadPictures& pictures = pad_pictures();  // before the window: a missing picture leaves none behind
-    (void)pictures;
+    pad_pictures();  // before the window: a missing picture leaves no half-built pad behind
     _open(x, y);
     _route_close_request([this] { close(); });
     _starting_text_var = _text_var->get();
@@ -78,6 +77,7 @@ void GuiNumpad::_draw_numpad() {
         {pictures.esc.name(), "esc", [this] { _esc_cb(); }},
         {pictures.ok.name(), "ok", [this] { _ok_cb(); }},
     };
+    _special_cmds.reserve(special_btns_data.size());
     for (int i = 0; i < rows - 1; ++i) {
         const SpecialKey& sk = special_btns_data[i];
         _special_cmds.emplace_back(sk.handler);
