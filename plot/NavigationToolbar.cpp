@@ -94,7 +94,7 @@ void NavigationToolbar::end_drag() {
 }
 
 void NavigationToolbar::press(double px, double py, const Transform& tf) {
-  if (_mode == NAV_NONE || !tf.box.contains(px, py)) return;
+  if (_mode == NAV_NONE || tf.box.w < 1 || tf.box.h < 1 || !tf.box.contains(px, py)) return;
   auto ax = current_axes();
   if (!ax) return;
   if (_views.empty()) push_current();  // the home view

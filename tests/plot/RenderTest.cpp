@@ -151,3 +151,15 @@ TEST_F(PlotRender, DenseCurveDrawnByColumnsKeepsGaps) {
     EXPECT_EQ(p == 0x000000u, c.dark) << c.name << " pixel " << std::hex << p << " row " << row;
   }
 }
+
+TEST_F(PlotRender, TinyFiguresStillDraw) {
+  // An unmapped Tk window reports 1 x 1: the layout must survive it.
+  for (const auto& [w, h] : {std::pair{1, 1}, {2, 3}, {40, 20}, {5000, 12}}) {
+    Figure fig(w, h);
+    fill(fig);
+    Renderer r;
+    cairo_surface_t* img = r.render_image(fig);
+    EXPECT_EQ(cairo_image_surface_get_width(img), w);
+    EXPECT_GE(r.last_layout().tf.box.w, 1) << w << "x" << h;
+  }
+}
