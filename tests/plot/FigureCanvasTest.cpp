@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "plot/FigureCanvas.h"
 #include "tests/support/tk/TkTest.h"
@@ -106,4 +109,65 @@ TEST(PlotCanvas, ZoomWithButtonOneOnly) {
   s.cv->toolbar().home();
   tk::test::pump();
   EXPECT_EQ(s.ax->get_xlim(), (Limits{0, 10}));
+}
+
+namespace {
+
+// Stands in for one of Tk's dialog procedures: records its words, returns
+// the answer that the test puts into a Tcl variable.
+class FakeDialog {
+ public:
+  explicit FakeDialog(std::string name) : _name(std::move(name)) {
+    tk::call({"rename", _name, _name + "_real"});
+    tk::call({"proc", _name, "args", "set ::plot_dialog_args $args; return $::plot_dialog_answer"});
+  }
+  ~FakeDialog() {
+    tk::call({"rename", _name, ""});
+    tk::call({"rename", _name + "_real", _name});
+  }
+  static void answer(const std::string& a) { tk::call({"set", "::plot_dialog_answer", a}); }
+  static std::string args() { return tk::call({"set", "::plot_dialog_args"}).str(); }
+
+ private:
+  std::string _name;
+};
+
+}  // namespace
+
+TEST(PlotCanvas, SaveThroughTksOwnDialogs) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("plot_tk_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Shown s;
+  FakeDialog save("::tk_getSaveFile");
+  FakeDialog box("::tk_messageBox");
+
+  FakeDialog::answer("");
+  s.cv->toolbar().save_figure();
+  EXPECT_NE(FakeDialog::args().find("-confirmoverwrite 1"), std::string::npos) << FakeDialog::args();
+  EXPECT_NE(FakeDialog::args().find(".pdf"), std::string::npos) << "offers PDF";
+  EXPECT_TRUE(fs::is_empty(dir)) << "cancelled";
+
+  FakeDialog::answer((dir / "chart.svg").string());
+  s.cv->toolbar().save_figure();
+  EXPECT_TRUE(fs::exists(dir / "chart.svg"));
+
+  FakeDialog::answer((dir / "missing" / "chart.png").string());
+  s.cv->toolbar().save_figure();
+  EXPECT_NE(FakeDialog::args().find("-icon error"), std::string::npos) << FakeDialog::args();
+  fs::remove_all(dir);
+}
+
+TEST(PlotCanvas, AnimationStepsAndDraws) {
+  Shown s;
+  int frames = 0;
+  const size_t before = s.cv->redraw_count();
+  {
+    Animation anim(*s.cv, 5, [&](int frame) {
+      frames = frame + 1;
+      s.ax->set_ylim(0, 100 + frame);
+    });
+    ASSERT_TRUE(tk::test::pump_until([&] { return frames >= 3; }));
+  }
+  EXPECT_GE(s.cv->redraw_count(), before + 3) << "each step that changed the figure drew it";
 }
