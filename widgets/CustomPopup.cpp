@@ -35,12 +35,14 @@ void CustomPopup::_open(std::optional<int> x, std::optional<int> y) {
 
 void CustomPopup::_take_grab() {
     try {
-        tk::grab_set(popup);
+        _grab_set();
         return;
     } catch (const tk::Error& err) {
-        // X11 refuses a grab on a window that is not viewable yet: take it
-        // as soon as the new toplevel is mapped. A window already on the
-        // screen will not be mapped again, so its failure is final.
+        // While a mouse button is down (a double click opens the pads) Tk
+        // turns the grab into a global one, which X11 refuses for a window
+        // that is not viewable yet: take it as soon as the new toplevel is
+        // mapped. A window already on the screen will not be mapped again,
+        // so its failure is final.
         if (tk::winfo_int("viewable", popup) == 1) {
             _report_grab_failure(err.what());
             return;
@@ -50,13 +52,15 @@ void CustomPopup::_take_grab() {
     _map_binding = tk::bind(popup, "<Map>", [this, path](const tk::Event& e) {
         if (e.widget != path) return;  // a child's map reaches the toplevel's tag too
         try {
-            tk::grab_set(popup);
+            _grab_set();
         } catch (const tk::Error& err) {
             _report_grab_failure(err.what());
         }
         _map_binding.reset();
     });
 }
+
+void CustomPopup::_grab_set() { tk::grab_set(popup); }
 
 void CustomPopup::_report_grab_failure(const std::string& why) {
     std::cout << "CustomPopup grab failed: " << tk::one_line(why) << std::endl;

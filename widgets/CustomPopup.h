@@ -37,6 +37,8 @@ public:
 protected:
     // Sends the window manager's close request to fn instead of _close.
     void _route_close_request(std::function<void()> fn);
+    // One attempt at the grab; throws tk::Error when the toolkit refuses it.
+    virtual void _grab_set();
 
 private:
     void _take_grab();

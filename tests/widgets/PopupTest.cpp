@@ -73,6 +73,49 @@ TEST(CustomPopupTest, MissingIconFailsBeforeTheGrab) {
     p._close();
 }
 
+// Refuses the first `refusals` grabs as X11 does for a window not yet viewable.
+class RefusingPopup : public CustomPopup {
+public:
+    explicit RefusingPopup(int refusals) : _refusals(refusals) {}
+    int attempts = 0;
+
+protected:
+    void _grab_set() override {
+        ++attempts;
+        if (_refusals-- > 0) throw tk::Error("grab failed: window not viewable");
+        CustomPopup::_grab_set();
+    }
+
+private:
+    int _refusals;
+};
+
+TEST(CustomPopupTest, RefusedGrabIsTakenOnceMappedOrReported) {
+    struct Case {
+        const char* name;
+        int refusals;
+        bool grabbed;
+        const char* printed;
+    };
+    const std::vector<Case> cases = {
+        {"refused while unmapped", 1, true, ""},
+        {"refused for good", 99, false, "CustomPopup grab failed: grab failed: window not viewable\n"},
+    };
+    for (const auto& c : cases) {
+        RefusingPopup p(c.refusals);
+        testing::internal::CaptureStdout();
+        p._open();
+        EXPECT_EQ(tk::grab_current(), "") << c.name;
+        ASSERT_TRUE(wtest::wait_viewable(p.popup)) << c.name;
+        tk::test::pump_until([&] { return p.attempts == 2; });
+        tk::test::pump();
+        EXPECT_EQ(tk::grab_current() == p.popup.path(), c.grabbed) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.name;
+        EXPECT_EQ(p.attempts, 2) << c.name << ": once at opening, once when mapped";
+        p._close();
+    }
+}
+
 TEST(CustomPopupTest, DestroyingTheObjectTakesItsWindow) {
     std::string path;
     {
