@@ -12,7 +12,6 @@
 namespace {
 
 tk::Widget key(const GuiKeyboard& kb, const std::string& name) {
-    if (name == "space") return tk::Widget(kb.popup.path());  // resolved by press()
     for (const auto& row : kb.btns)
         if (!row.empty()) {
             std::string frame = row[0].path().substr(0, row[0].path().rfind('.'));

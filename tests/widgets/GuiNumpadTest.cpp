@@ -57,6 +57,8 @@ TEST(GuiNumpadTest, KeySequences) {
         {"real maximum kept", true, 0, 12.5, "", {"1", "2", "dot", "5", "ok"}, "12.5", false},
         {"real maximum exceeded", true, 0, 12.5, "", {"1", "2", "dot", "5", "1", "ok"}, "12.5", false},
         {"below a minimum", true, 2.5, {}, "", {"1", "ok"}, "2.5", false},
+        {"fractional limit cut without the dot key", false, 2.7, {}, "", {"2", "ok"}, "2", false},
+        {"below a cut limit writes it as given", false, 2.7, {}, "", {"1", "ok"}, "2.7", false},
         {"one dot only", true, {}, {}, "", {"1", "dot", "dot"}, "1.", true},
         {"dot on empty text", true, {}, {}, "", {"dot"}, ".", true},
         {"dot after existing dot", true, {}, {}, "3.1", {"dot", "4"}, "3.14", true},
