@@ -51,7 +51,11 @@ void find(Display* d, Window w, const std::string& title, const std::string& ins
 
 }  // namespace
 
-XClient::XClient() : _display(XOpenDisplay(nullptr)) {}
+// Windows of other clients come and go while we walk the tree; Xlib's
+// default handler would end the process on the first BadWindow.
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+XClient::XClient() : _display(XOpenDisplay(nullptr)) { XSetErrorHandler(ignore_errors); }
 XClient::~XClient() {
     if (_display) XCloseDisplay(dpy(_display));
 }

@@ -54,9 +54,9 @@ TEST(Application, EveryPictureLoads) {
 TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
     XClient x;
     ASSERT_TRUE(x.ok()) << "no X display";
-    // Other test processes on this display may show such a window too:
-    // look for a new one of the program's own class.
-    const std::vector<unsigned long> before = x.find_windows(kTitle, "marvane");
+    // Other test processes on this display may show such a window too. Tk
+    // names the application after argv[0], so a name of our own marks ours.
+    const std::string instance = "marvane-" + std::to_string(getpid());
     char out_path[] = "/tmp/marvane_out_XXXXXX";
     int out_fd = mkstemp(out_path);
     ASSERT_GE(out_fd, 0);
@@ -65,16 +65,25 @@ TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
     if (pid == 0) {
         dup2(out_fd, 1);
         if (chdir(MARVANE_SOURCE_DIR) != 0) _exit(126);
-        execl(MARVANE_EXE, MARVANE_EXE, static_cast<char*>(nullptr));
+        execl(MARVANE_EXE, instance.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out_fd);
+    // However the test ends, the program does not outlive it.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{pid};
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     unsigned long w = 0;
     while (!w && std::chrono::steady_clock::now() < end) {
-        for (unsigned long id : x.find_windows(kTitle, "marvane"))
-            if (std::find(before.begin(), before.end(), id) == before.end()) w = id;
+        for (unsigned long id : x.find_windows(kTitle, instance)) w = id;
         if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_NE(w, 0u) << "no window titled " << kTitle;
@@ -87,10 +96,7 @@ TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
         done = waitpid(pid, &status, WNOHANG);
         if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (done == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    if (done == pid) reaper.pid = 0;
     std::ifstream f(out_path);
     std::stringstream output;
     output << f.rdbuf();
