@@ -25,7 +25,12 @@ LmxApp::LmxApp() : app_windwow(tk::Widget::root()) {
 void LmxApp::run() { _process_gui(); }
 
 void LmxApp::_process_gui() {
-    gui_obj->process();
+    // A failing handler must not end message processing for the rest of the run.
+    try {
+        gui_obj->process();
+    } catch (const std::exception& e) {
+        tk::Interp::report_error(e.what());
+    }
     _process_timer = tk::after(10, [this] { _process_gui(); });
 }
 
