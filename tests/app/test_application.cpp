@@ -51,20 +51,28 @@ TEST(Application, EveryPictureLoads) {
 
 // --- the real program, seen from another X client ---
 
-TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
+struct ProgramRun {
+    std::string failure;  // empty when the window came up and the program ended
+    int exit_code = -1;
+    std::string output;   // standard output
+};
+
+// Starts the program in cwd, waits for its window, sends the window
+// manager's close request and waits for the program to end.
+ProgramRun run_and_close(const std::string& cwd) {
+    ProgramRun r;
     XClient x;
-    ASSERT_TRUE(x.ok()) << "no X display";
+    if (!x.ok()) { r.failure = "no X display"; return r; }
     // Other test processes on this display may show such a window too. Tk
     // names the application after argv[0], so a name of our own marks ours.
     const std::string instance = "marvane-" + std::to_string(getpid());
     char out_path[] = "/tmp/marvane_out_XXXXXX";
     int out_fd = mkstemp(out_path);
-    ASSERT_GE(out_fd, 0);
+    if (out_fd < 0) { r.failure = "mkstemp"; return r; }
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
         dup2(out_fd, 1);
-        if (chdir(MARVANE_SOURCE_DIR) != 0) _exit(126);
+        if (chdir(cwd.c_str()) != 0) _exit(126);
         execl(MARVANE_EXE, instance.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -86,13 +94,12 @@ TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
         for (unsigned long id : x.find_windows(kTitle, instance)) w = id;
         if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_NE(w, 0u) << "no window titled " << kTitle;
-    EXPECT_GE(x.child_count(w), 1) << "the window shows no content";
-    x.send_delete_window(w);
+    if (w && x.child_count(w) < 1) r.failure = "the window shows no content";
+    if (w) x.send_delete_window(w);
 
     int status = 0;
     pid_t done = 0;
-    while (done == 0 && std::chrono::steady_clock::now() < end + std::chrono::seconds(10)) {
+    while (w && done == 0 && std::chrono::steady_clock::now() < end + std::chrono::seconds(10)) {
         done = waitpid(pid, &status, WNOHANG);
         if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -101,10 +108,42 @@ TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
     std::stringstream output;
     output << f.rdbuf();
     unlink(out_path);
-    ASSERT_NE(done, 0) << "still running after the close request";
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output.str();
-    EXPECT_EQ(output.str(), "");
+    r.output = output.str();
+    if (!w)
+        r.failure = "no window titled " + kTitle;
+    else if (done != pid)
+        r.failure = "still running after the close request";
+    else if (!WIFEXITED(status))
+        r.failure = "ended by signal " + std::to_string(WTERMSIG(status));
+    else
+        r.exit_code = WEXITSTATUS(status);
+    return r;
+}
+
+TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
+    char empty_dir[] = "/tmp/marvane_cwd_XXXXXX";
+    ASSERT_NE(mkdtemp(empty_dir), nullptr);
+    struct Row {
+        const char* name;
+        std::string cwd;
+        std::string output_starts;  // stdout begins so (and is one line if not empty)
+    } rows[] = {
+        {"from the repository", MARVANE_SOURCE_DIR, ""},
+        {"without imgs: the icon fails, the program still runs", empty_dir, "window icon imgs/favicon.ico: "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProgramRun r = run_and_close(row.cwd);
+        ASSERT_EQ(r.failure, "") << r.output;
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        if (row.output_starts.empty()) {
+            EXPECT_EQ(r.output, "");
+        } else {
+            EXPECT_EQ(r.output.rfind(row.output_starts, 0), 0u) << r.output;
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        }
+    }
+    rmdir(empty_dir);
 }
 
 }  // namespace
