@@ -1,5 +1,6 @@
 #pragma once
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ public:
     // Makes a new child of parent with a fresh name; kind is the Tk command
     // ("ttk::label", "ttk::combobox", "canvas", "listbox", "menu", "toplevel").
     static Widget create(const Widget& parent, std::string_view kind, std::initializer_list<Obj> options = {});
+    static Widget create(const Widget& parent, std::string_view kind, std::span<const Obj> options);
     // A fresh child path of parent without creating anything.
     static std::string child_path(const Widget& parent, std::string_view stem = "w");
 
@@ -32,7 +34,9 @@ public:
 
     // path subcommand args...
     Obj call(std::initializer_list<Obj> args) const;
+    Obj call(std::span<const Obj> args) const;  // for vectors built at run time
     void configure(std::initializer_list<Obj> options) const;
+    void configure(std::span<const Obj> options) const;
     Obj cget(std::string_view option) const;
     std::string cget_str(std::string_view option) const { return cget(option).str(); }
 

@@ -103,7 +103,8 @@ TEST(TkMenu, EntriesWithPicturesCallTheirCommands) {
     tk::Command toggle([&] { ++toggles; });
     menu.call({"add", "command", "-label", "Autosave last report   ", "-image", off, "-compound", "right",
                "-command", toggle, "-font", "Calibri 10"});
-    menu.call({"entryconfigure", 0, "-image", on});
+    std::vector<tk::Obj> change{"entryconfigure", 0, "-image", on};  // built at run time
+    menu.call(change);
     EXPECT_EQ(menu.call({"entrycget", 0, "-image"}).str(), on.name());
     menu.call({"invoke", 0});
     EXPECT_EQ(toggles, 1);
