@@ -10,6 +10,7 @@
 namespace {
 
 TEST(TkText, Latin1RoundTripsThroughTk) {
+    EXPECT_EQ(tk::call_str({"encoding", "system"}), "utf-8");
     std::string all;
     for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
     tk::StringVar v;
