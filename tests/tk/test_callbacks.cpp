@@ -23,6 +23,9 @@ TEST(TkCallbacks, ExceptionInBindingIsOneLineOnStderrAndLoopGoesOn) {
     tk::event_generate(frame, "<<Boom>>", {"-when", "tail"});
     tk::Timer t = tk::after(20, [&] { later = true; });
     bool ran = tk::test::pump_until([&] { return later; });
+    // The error is reported from an idle handler, which a loaded machine may
+    // reach only after the timer.
+    tk::test::pump();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ran) << "event loop stopped after the error";
     EXPECT_EQ(err, "Error in callback: boom second line\n");

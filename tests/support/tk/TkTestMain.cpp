@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 
+#include "PrivateXServer.h"
 #include "tk/Interp.h"
 
 // Tk and X11 keep caches for the life of the process that LeakSanitizer
@@ -19,10 +20,11 @@ int main(int argc, char** argv) {
     const bool listing = testing::GTEST_FLAG(list_tests);
 #endif
     if (listing) return RUN_ALL_TESTS();  // ctest discovery: no display needed
+    PrivateXServer x_server;
     try {
         tk::Interp::create(argv[0]);
     } catch (const std::exception& e) {
-        std::cerr << "cannot start Tk (run under xvfb-run -a): " << e.what() << std::endl;
+        std::cerr << "cannot start Tk (is Xvfb installed?): " << e.what() << std::endl;
         return 1;
     }
     int rc = RUN_ALL_TESTS();
