@@ -1,5 +1,6 @@
 #include "records/PrgsData.h"
 
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -37,6 +38,8 @@ Bytes& PrgsData::append_values_to_bytearray(Bytes& byte_array) const {
     out.reserve(LAYOUT_SIZE);
     for (const DataField& f : field_array) {
         if (f.field_id == id_clear_after_s || f.field_id == id_trigger_delay) {
+            if (!is_number(f.value))
+                throw PackError("field " + std::to_string(f.field_id) + " (" + f.description + ") holds no number");
             const std::uint64_t v = field_value_to_uint(f.value, 2);
             out.push_back(static_cast<std::uint8_t>(v & 0xFF));
             out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -63,7 +66,23 @@ std::int64_t PrgsData::get_values_from_bytearray_v15(std::span<const std::uint8_
 
 std::int64_t PrgsData::_read(std::span<const std::uint8_t> byte_array, std::int64_t starting_byte_idx,
                              bool older_layout) {
-    const std::int64_t need = older_layout ? LAYOUT_SIZE_V15 : LAYOUT_SIZE;
+    const auto skipped = [&](int id) {
+        return older_layout && (id == id_dock || id == id_substitute_units || id == id_auto_trigger);
+    };
+    // The walk takes each field at its own width, so the check does too: a
+    // field resized through set_datafield_size must not lead the walk past
+    // the end of the array.
+    std::int64_t need = 0;
+    for (const DataField& f : field_array) {
+        if (skipped(f.field_id)) continue;
+        const int min_width = (f.field_id == id_clear_after_s || f.field_id == id_trigger_delay) ? 2 : 0;
+        if (f.byte_size < min_width) {
+            std::cout << "get_values_from_bytearray: field " << f.field_id << " (" << f.description << ") is "
+                      << f.byte_size << " bytes wide" << std::endl;
+            return -1;
+        }
+        need += f.byte_size;
+    }
     const auto total = static_cast<std::int64_t>(byte_array.size());
     if (starting_byte_idx < 0 || starting_byte_idx > total || total - starting_byte_idx < need) {
         std::cout << "get_values_from_bytearray: need " << need << " bytes at index " << starting_byte_idx
@@ -72,18 +91,24 @@ std::int64_t PrgsData::_read(std::span<const std::uint8_t> byte_array, std::int6
     }
     PrgsData tmp(*this);
     auto idx = static_cast<std::size_t>(starting_byte_idx);
-    for (DataField& f : tmp.field_array) {
-        const int id = f.field_id;
-        if (older_layout && (id == id_dock || id == id_substitute_units || id == id_auto_trigger)) continue;
-        const auto width = static_cast<std::size_t>(f.byte_size);
-        const auto slice = byte_array.subspan(idx, width);
-        if (id == id_clear_after_s || id == id_trigger_delay) {
-            f.value = static_cast<std::int64_t>(slice[0] + 256 * slice[1]);
-        } else {
-            tmp.set_datafield_value_from_bytearray(id, slice);
-            if (f.type == FieldType_e::STRING) f.value = before_zero(std::get<std::string>(f.value));
+    try {
+        for (DataField& f : tmp.field_array) {
+            const int id = f.field_id;
+            if (skipped(id)) continue;
+            const auto width = static_cast<std::size_t>(f.byte_size);
+            const auto slice = byte_array.subspan(idx, width);
+            if (id == id_clear_after_s || id == id_trigger_delay) {
+                f.value = static_cast<std::int64_t>(slice[0] + 256 * slice[1]);
+            } else {
+                tmp.set_datafield_value_from_bytearray(id, slice);
+                if (f.type == FieldType_e::STRING) f.value = before_zero(std::get<std::string>(f.value));
+            }
+            idx += width;
         }
-        idx += width;
+    } catch (const std::exception& e) {
+        // A number field widened past 8 bytes cannot be decoded.
+        std::cout << "get_values_from_bytearray: " << e.what() << std::endl;
+        return -1;
     }
     if (older_layout) {
         tmp.field_array[static_cast<std::size_t>(id_dock)].value = std::int64_t{1};

@@ -1,5 +1,7 @@
 #include "records/SettingsData.h"
 
+#include <exception>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 
@@ -42,13 +44,31 @@ std::int64_t SettingsData::get_values_from_bytearray(std::span<const std::uint8_
                   << ", the array holds " << total << std::endl;
         return std::int64_t{-1};
     };
-    const int key_size = get_datafield_size(id_keycode);
+    // Each field is taken at its own width (set_datafield_size may have
+    // changed one), and the array must hold all of them before any is read.
+    const auto width_of = [&](std::initializer_list<int> ids) {
+        std::int64_t sum = 0;
+        for (int id : ids) {
+            const int w = get_datafield_size(id);
+            if (w < 0) return std::int64_t{-1};
+            sum += w;
+        }
+        return sum;
+    };
+    const std::int64_t key_size = width_of({id_keycode});
+    const std::int64_t body_size = width_of({id_tqmode, id_showstats, id_unit, id_language, id_resettype,
+                                             id_barcode_mode, id_passcode_on, id_passcode, id_prgcurr});
+    const std::int64_t flags_size = width_of({id_blockonusbmissing, id_dockenable_on});
+    if (key_size < 0 || key_size > 8 || body_size < 0 || flags_size < 0) {
+        std::cout << "settings part: a settings field has an impossible width" << std::endl;
+        return -1;
+    }
     if (starting_byte_idx < 0 || starting_byte_idx > total || total - starting_byte_idx < key_size)
         return fail(key_size);
     const auto key = bytes_to_uint_le(byte_array.subspan(static_cast<std::size_t>(starting_byte_idx),
                                                          static_cast<std::size_t>(key_size)));
     const bool with_flags = key >= KEYCODE_V16;
-    const std::int64_t need = with_flags ? WRITTEN_SIZE + key_size : WRITTEN_SIZE - 2 + key_size;
+    const std::int64_t need = key_size + body_size + (with_flags ? flags_size : 0);
     if (total - starting_byte_idx < need) return fail(need);
 
     SettingsData tmp(*this);
@@ -58,12 +78,18 @@ std::int64_t SettingsData::get_values_from_bytearray(std::span<const std::uint8_
         tmp.set_datafield_value_from_bytearray(id, byte_array.subspan(idx, width));
         idx += width;
     };
-    for (int id : {id_keycode, id_tqmode, id_showstats, id_unit, id_language, id_resettype, id_barcode_mode,
-                   id_passcode_on, id_passcode, id_prgcurr})
-        read(id);
-    if (with_flags) {
-        read(id_blockonusbmissing);
-        read(id_dockenable_on);
+    try {
+        for (int id : {id_keycode, id_tqmode, id_showstats, id_unit, id_language, id_resettype, id_barcode_mode,
+                       id_passcode_on, id_passcode, id_prgcurr})
+            read(id);
+        if (with_flags) {
+            read(id_blockonusbmissing);
+            read(id_dockenable_on);
+        }
+    } catch (const std::exception& e) {
+        // A number field widened past 8 bytes cannot be decoded.
+        std::cout << e.what() << std::endl;
+        return -1;
     }
     *this = std::move(tmp);
     return starting_byte_idx + need;

@@ -113,6 +113,8 @@ TEST(PrgsData, TimeFieldsAreCodedAsRoundedU16) {
         {std::int64_t{65536}, -1, -1},
         {std::int64_t{-1}, -1, -1},
         {std::numeric_limits<double>::quiet_NaN(), -1, -1},
+        {std::string("1500"), -1, -1},
+        {FieldValue{}, -1, -1},
     };
     for (const auto& r : rows) {
         PrgsData p;
@@ -165,6 +167,36 @@ TEST(PrgsData, ShortOrMisplacedArrayIsAFailureAndChangesNothing) {
         EXPECT_EQ(idx, -1) << r.name;
         EXPECT_EQ(p, edited()) << r.name;
         EXPECT_EQ(printed.rfind("get_values_from_bytearray: ", 0), 0u) << r.name << ": " << printed;
+    }
+}
+
+// A field resized through set_datafield_size is walked at its new width; the
+// reader must still never step past the array.
+TEST(PrgsData, ResizedFieldIsReadAtItsOwnWidth) {
+    struct Row {
+        const char* name;
+        bool time_field;  // resize the trigger delay, else the description
+        int width;
+        std::size_t size;
+        std::int64_t ret;
+    };
+    const Row rows[] = {
+        {"description 40 wide, 84 bytes", false, 40, 84, -1},
+        {"description 40 wide, 93 bytes", false, 40, 93, 93},
+        {"trigger delay 1 wide", true, 1, 84, -1},
+        {"description -1 wide", false, -1, 84, -1},
+    };
+    for (const auto& r : rows) {
+        PrgsData p;
+        p.set_datafield_size(r.time_field ? p.id_trigger_delay : p.id_descr, r.width);
+        const PrgsData before = p;
+        const Bytes arr(r.size, 0x01);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(p.get_values_from_bytearray(arr, 0), r.ret) << r.name;
+        testing::internal::GetCapturedStdout();
+        if (r.ret < 0) {
+            EXPECT_EQ(p, before) << r.name;
+        }
     }
 }
 

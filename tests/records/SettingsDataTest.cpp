@@ -98,6 +98,23 @@ TEST(SettingsData, ShortArrayIsAFailureAndChangesNothing) {
     }
 }
 
+// The reader takes each field at its own width; a widened field must make it
+// fail, never read past the array.
+TEST(SettingsData, WidenedFieldNeverReadsPastTheArray) {
+    const std::pair<int, std::size_t> rows[] = {{5, 0}, {9, 36}};  // passcode width, extra bytes
+    for (const auto& [width, extra] : rows) {
+        SettingsData s;
+        s.set_datafield_size(s.id_passcode, width);
+        const SettingsData before = s;
+        Bytes arr = with_key(5, kDefaultSettings);
+        arr.resize(arr.size() + extra, 0x00);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(s.get_values_from_bytearray(arr, 0), -1) << width;
+        EXPECT_FALSE(testing::internal::GetCapturedStdout().empty()) << width;
+        EXPECT_EQ(s, before) << width;
+    }
+}
+
 TEST(SettingsData, PasscodeThatDoesNotFitFailsTheWrite) {
     SettingsData s;
     s.set_datafield_value(s.id_passcode, std::int64_t{4294967296});
