@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/Worker.h"
 #include "tests/support/unit/FakeUnit.h"
@@ -134,6 +135,51 @@ void BM_WorkerIdleCpu(benchmark::State& state) {
     state.counters["worker_cpu_percent"] = pct;
 }
 BENCHMARK(BM_WorkerIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A whole download from a unit that sends each message only after the client
+// has acknowledged the one before, as the unit does: the time the worker takes
+// for the settings and all 200 programs, PROGRESS 1 to 200 included.
+void BM_DownloadPacedByAcks(benchmark::State& state) {
+    Connected c;
+    if (!c.ok) {
+        state.SkipWithError("could not connect to the fake unit");
+        return;
+    }
+    std::vector<Bytes> messages{unitmsg::settings()};
+    for (int i = 0; i < 200; ++i) {
+        unitmsg::Program p;
+        p.index = static_cast<std::uint16_t>(i);
+        messages.push_back(unitmsg::program(p));
+    }
+    for (auto _ : state) {
+        c.w_queue.put(Message(QCode_e::DOWNLOAD_FROM_UNIT));
+        if (!c.unit.read_now(2)) {
+            state.SkipWithError("no download request");
+            return;
+        }
+        bool acked = true;
+        for (const Bytes& m : messages) {
+            c.unit.send_now(m);
+            if (!c.unit.read_now(2)) {
+                acked = false;
+                break;
+            }
+        }
+        std::int64_t progress = 0;
+        bool done = false;
+        while (acked && !done) {
+            auto m = c.g_queue.get(WAIT);
+            if (!m) break;
+            if (m->code == QCode_e::PROGRESS) progress = m->get<std::int64_t>(1);
+            done = m->code == QCode_e::DOWNLOADED_DATA_AVAILABLE;
+        }
+        if (!done || progress != 200) {
+            state.SkipWithError("download incomplete");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_DownloadPacedByAcks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

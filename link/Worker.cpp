@@ -119,6 +119,10 @@ std::optional<Worker::RunEnd> Worker::_pass(Run& run) {
     ZPC_ClientManage& c = *_zpc_client;
     const std::size_t rx_before = c.GetRxBuffered();
     const ZPC_ManageState_e state_before = c.GetStateZPCClientManage();
+    // A download goes in lock step (each program follows the acknowledgement of
+    // the one before) without a change of state or buffer: the program index
+    // is what tells that a program was read.
+    const int prg_idx_before = c.GetPrgIdx();
     const auto t0 = std::chrono::steady_clock::now();
     c.Manage();
     const auto manage_time = std::chrono::steady_clock::now() - t0;
@@ -157,8 +161,8 @@ std::optional<Worker::RunEnd> Worker::_pass(Run& run) {
         if ((run.mode_global == 1 || run.sample_tq != 0) && run.timer_obj.get_expired()) return _watchdog_exit(run);
     }
 
-    const bool nothing_happened =
-        !took_command && !had_sample && run.state == state_before && c.GetRxBuffered() == rx_before;
+    const bool nothing_happened = !took_command && !had_sample && run.state == state_before &&
+                                  c.GetRxBuffered() == rx_before && c.GetPrgIdx() == prg_idx_before;
     if (nothing_happened && manage_time < IDLE_PASS_WAIT) {
         if (auto m = w_queue.get(std::chrono::ceil<std::chrono::milliseconds>(IDLE_PASS_WAIT - manage_time)))
             run.held = std::move(m);

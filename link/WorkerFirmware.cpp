@@ -48,7 +48,9 @@ FirmwareVerdict check_unit_firmware(std::string_view unit_fw) {
     const auto ufw_split = split_dots(unit_fw);
 
     FirmwareVerdict v;
-    if (unit_fw.size() != ref.size() || ufw_split.size() != ref_split.size()) return v;
+    // Only the first three parts are read: a fourth part of an eight-character
+    // text is ignored, as it is for the reference.
+    if (unit_fw.size() != ref.size() || ufw_split.size() < 3) return v;
     if (ufw_split[0].size() < 2) return v;
 
     std::string_view letter;

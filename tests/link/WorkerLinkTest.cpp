@@ -41,7 +41,9 @@ const FwRow fw_rows[] = {
     {"xH.00.22", QCode_e::UNKNOWN_UNIT, "", false},
     {"0H..0022", QCode_e::UNKNOWN_UNIT, "", false},
     {"0H000.22", QCode_e::UNKNOWN_UNIT, "", false},
-    {"0H.0.2.2", QCode_e::UNKNOWN_UNIT, "", false},
+    // Parts after the third are not read: 0 and 2 give minor 2.
+    {"0H.0.2.2", QCode_e::INCOMPATIBLE_FW_MINOR, "0H.00.21", false},
+    {"0H.22.1.", QCode_e::CONNECTED, "", true},
     {"", QCode_e::UNKNOWN_UNIT, "", false},
 };
 
