@@ -93,6 +93,32 @@ void BM_RedrawAfterAppend(benchmark::State& state) {
   }
 }
 
+// The same pass written as the live chart writes it: the whole sample lists
+// handed over again, ten samples longer than last time.
+void BM_RedrawAfterSetData(benchmark::State& state) {
+  Chart c(static_cast<size_t>(state.range(0)));
+  plot::Renderer r;
+  std::vector<double> t = c.line->x(), y = c.line->y();
+  const size_t n = t.size();
+  r.render_image(*c.fig);
+  for (auto _ : state) {
+    if (t.size() > n + n / 10) {
+      state.PauseTiming();
+      t.resize(n);
+      y.resize(n);
+      c.line->set_data(t, y);
+      r.render_image(*c.fig);
+      state.ResumeTiming();
+    }
+    for (int k = 0; k < 10; ++k) {
+      t.push_back(t.back() + 1e-3);
+      y.push_back(120 + k);
+    }
+    c.line->set_data(t, y);
+    benchmark::DoNotOptimize(r.render_image(*c.fig));
+  }
+}
+
 // Zoom, pan or the axis growing: every point is reduced again.
 void BM_RedrawAfterViewChange(benchmark::State& state) {
   Chart c(static_cast<size_t>(state.range(0)));
@@ -110,5 +136,6 @@ void BM_RedrawAfterViewChange(benchmark::State& state) {
 
 BENCHMARK(BM_Redraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAfterAppend)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawAfterSetData)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAfterViewChange)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

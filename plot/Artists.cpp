@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "plot/Axes.h"
@@ -42,15 +43,48 @@ void Artist::touch() {
 Line::Line(Rgba color, double width, LineStyle_e style, std::string label)
     : _color(color), _width(width), _style(style), _label(std::move(label)) {}
 
-void Line::set_data(std::vector<double> x, std::vector<double> y) {
-  if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
-  _x = std::move(x);
-  _y = std::move(y);
+bool Line::extends_current(std::span<const double> x, std::span<const double> y) const {
+  const size_t n = _x.size();
+  if (x.size() < n || y.size() < n) return false;
+  // Bitwise, so a NaN gap kept in place still counts as the same point.
+  return n == 0 || (std::memcmp(x.data(), _x.data(), n * sizeof(double)) == 0 &&
+                    std::memcmp(y.data(), _y.data(), n * sizeof(double)) == 0);
+}
+
+void Line::restart() {
   _has_bounds = false;
   grow_bounds(0);
   _reduced.reset();
   _blocks.reset();
   _blocks.extend(_x, _y, 0);
+  touch();
+}
+
+void Line::set_data(const std::vector<double>& x, const std::vector<double>& y) {
+  if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
+  if (extends_current(x, y)) {
+    const size_t n = _x.size();
+    append(std::span(x).subspan(n), std::span(y).subspan(n));
+    return;
+  }
+  _x = x;
+  _y = y;
+  restart();
+}
+
+void Line::set_data(std::vector<double>&& x, std::vector<double>&& y) {
+  if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
+  const size_t n = _x.size();
+  const bool grows = extends_current(x, y);
+  _x = std::move(x);
+  _y = std::move(y);
+  if (!grows) {
+    restart();
+    return;
+  }
+  if (_x.size() == n) return;
+  grow_bounds(n);
+  _blocks.extend(_x, _y, n);
   touch();
 }
 

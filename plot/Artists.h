@@ -56,7 +56,11 @@ class Line : public Artist {
  public:
   Line(Rgba color, double width, LineStyle_e style, std::string label);
   // Replaces the points; x and y must have the same length (std::invalid_argument).
-  void set_data(std::vector<double> x, std::vector<double> y);
+  // Points that only extend the current ones (a live curve handed over whole
+  // at every pass) cost only the new points: nothing else is copied or
+  // reduced again, and an unchanged curve asks for no redraw.
+  void set_data(const std::vector<double>& x, const std::vector<double>& y);
+  void set_data(std::vector<double>&& x, std::vector<double>&& y);
   // Adds points at the end: a growing series costs only its new points.
   void append(std::span<const double> x, std::span<const double> y);
   void set_color(std::string_view c);
@@ -79,6 +83,8 @@ class Line : public Artist {
 
  private:
   void grow_bounds(size_t from);
+  bool extends_current(std::span<const double> x, std::span<const double> y) const;
+  void restart();
   std::vector<double> _x, _y;
   Rgba _color;
   double _width;

@@ -8,7 +8,7 @@
 //
 //   ax->set_title("TORQUE VS TIME"); ax->set_xlabel("TIME [sec]"); ax->set_ylabel(caption);
 //   auto line = ax->plot({}, {}, {.color = "#5a9ced", .width = 0.9, .label = "01 ..."});
-//   line->set_data(t, y);              // replace all points (copies them)
+//   line->set_data(t, y);              // replace all points (only new ones cost when it grew)
 //   line->append(new_t, new_y);        // a growing curve: costs the new points only
 //   ax->axhline(150.0, {.color = "#219633", .width = 0.7, .style = plot::LS_DASHED});
 //   auto label = ax->text(x, y, "Torque Min: 100.0", {.color = "red", .ha = plot::HA_RIGHT,

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -162,4 +163,46 @@ TEST_F(PlotRender, TinyFiguresStillDraw) {
     EXPECT_EQ(cairo_image_surface_get_width(img), w);
     EXPECT_GE(r.last_layout().tf.box.w, 1) << w << "x" << h;
   }
+}
+
+TEST_F(PlotRender, CurveHandedOverWholeAtEveryPassDrawsLikeOneSet) {
+  // A live chart gives the line its whole sample lists at every pass; the
+  // points already drawn must not be reduced or copied again, yet the picture
+  // and the bounds must be those of the final curve set at once.
+  std::vector<double> t, y;
+  for (int i = 0; i < 30000; ++i) {
+    t.push_back(i * 1e-4);
+    y.push_back(150 * std::sin(i * 1e-4) + 6 * ((i % 5) - 2));
+  }
+  Figure grown(500, 300), once(500, 300);
+  auto ga = grown.add_subplot();
+  auto oa = once.add_subplot();
+  ga->set_xlim(0, 3.5);
+  oa->set_xlim(0, 3.5);
+  auto gl = ga->plot({}, {}, {.color = "black"});
+  auto ol = oa->plot({}, {}, {.color = "black"});
+  Renderer gr, orr;
+  std::vector<double> tp, yp;
+  for (size_t n = 0; n < t.size(); n += 997) {
+    tp.assign(t.begin(), t.begin() + static_cast<long>(n));
+    yp.assign(y.begin(), y.begin() + static_cast<long>(n));
+    gl->set_data(tp, yp);
+    if (n % 3 == 0) gl->set_data(std::vector<double>(tp), std::vector<double>(yp));
+    gr.render_image(grown);
+  }
+  const auto before = grown.revision();
+  gl->set_data(tp, yp);
+  EXPECT_EQ(grown.revision(), before) << "the same points again ask for no redraw";
+  gl->set_data(t, y);
+  ol->set_data(t, y);
+  EXPECT_EQ(ga->get_ylim(), oa->get_ylim());
+  cairo_surface_t* a = gr.render_image(grown);
+  cairo_surface_t* b = orr.render_image(once);
+  const int rows = cairo_image_surface_get_height(a), stride = cairo_image_surface_get_stride(a);
+  EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                        static_cast<size_t>(rows * stride)),
+            0);
+  // A changed earlier point is a new curve: bounds shrink back to it.
+  gl->set_data(std::vector<double>{0, 1}, std::vector<double>{3, 4});
+  EXPECT_EQ(ga->get_ylim(), (Limits{2.95, 4.05}));
 }
