@@ -46,25 +46,28 @@ TEST(GuiKeyboardTest, KeySequences) {
         std::vector<std::string> keys;
         const char* text;
         bool open_after;
+        int writes;  // to the caller's variable: a refused key writes nothing
     };
     const std::vector<Case> cases = {
-        {"letters and digits", {}, "", {"q", "w", "7", "-", "_", "+"}, "qw7-_+", true},
-        {"limit reached", 16, "abcdefghijklmno", {"p", "q"}, "abcdefghijklmnop", true},
-        {"space bar ignores the limit", 16, "abcdefghijklmnop", {"space", "a"}, "abcdefghijklmnop ", true},
+        {"letters and digits", {}, "", {"q", "w", "7", "-", "_", "+"}, "qw7-_+", true, 6},
+        {"limit reached", 16, "abcdefghijklmno", {"p", "q"}, "abcdefghijklmnop", true, 1},
+        {"space bar ignores the limit", 16, "abcdefghijklmnop", {"space", "a"}, "abcdefghijklmnop ", true, 1},
         {"no limit", {}, "abcdefghijklmnopqrstuvwxyz0123456789", {"x"}, "abcdefghijklmnopqrstuvwxyz0123456789x",
-         true},
-        {"shift latches", {}, "", {"upper", "q", "w", "7", "-", "_", "+"}, "QW7-_+", true},
-        {"shift twice", {}, "", {"upper", "a", "upper", "b"}, "Ab", true},
-        {"delete", {}, "abc", {"del"}, "ab", true},
-        {"delete on empty", {}, "", {"del"}, "", true},
-        {"delete a non-ASCII character whole", {}, "ab\xc3\xa9", {"del"}, "ab", true},
-        {"limit counts characters", 3, "\xc3\xa9\xc3\xa9", {"a", "b"}, "\xc3\xa9\xc3\xa9" "a", true},
-        {"escape restores, also beyond the limit", 3, "abcdef", {"del", "space", "escape"}, "abcdef", false},
-        {"OK keeps the edit", {}, "ab", {"upper", "c", "ok"}, "abC", false},
+         true, 1},
+        {"shift latches", {}, "", {"upper", "q", "w", "7", "-", "_", "+"}, "QW7-_+", true, 6},
+        {"shift twice", {}, "", {"upper", "a", "upper", "b"}, "Ab", true, 2},
+        {"delete", {}, "abc", {"del"}, "ab", true, 1},
+        {"delete on empty", {}, "", {"del"}, "", true, 0},
+        {"delete a non-ASCII character whole", {}, "ab\xc3\xa9", {"del"}, "ab", true, 1},
+        {"limit counts characters", 3, "\xc3\xa9\xc3\xa9", {"a", "b"}, "\xc3\xa9\xc3\xa9" "a", true, 1},
+        {"escape restores, also beyond the limit", 3, "abcdef", {"del", "space", "escape"}, "abcdef", false, 3},
+        {"OK keeps the edit", {}, "ab", {"upper", "c", "ok"}, "abC", false, 1},
     };
     for (const auto& c : cases) {
         tk::test::ErrorLines errors;
         tk::StringVar var(c.start);
+        int writes = 0;
+        var.on_write([&] { ++writes; });
         GuiKeyboard kb(&var, c.max_chars);
         kb.open();
         ASSERT_TRUE(wtest::wait_viewable(kb.popup)) << c.name;
@@ -72,6 +75,7 @@ TEST(GuiKeyboardTest, KeySequences) {
             if (kb.is_open()) press(kb, k == "escape" ? "esc" : k);
         EXPECT_EQ(var.get(), c.text) << c.name;
         EXPECT_EQ(kb.is_open(), c.open_after) << c.name;
+        EXPECT_EQ(writes, c.writes) << c.name;
         if (kb.is_open()) kb.close();
         EXPECT_EQ(tk::grab_current(), "") << c.name;
         EXPECT_TRUE(errors.lines().empty()) << c.name << ": " << errors.lines().at(0);
@@ -122,12 +126,17 @@ TEST(GuiKeyboardTest, LayoutButtonsAndCloseBox) {
     // Right and middle buttons act at the press; the wheel never types.
     tk::event_generate(key(kb, "a"), "<ButtonPress-3>");
     tk::event_generate(key(kb, "b"), "<ButtonPress-2>");
+    tk::event_generate(key(kb, "upper"), "<ButtonPress-3>");
+    tk::event_generate(key(kb, "c"), "<ButtonPress-1>");
+    tk::event_generate(key(kb, "upper"), "<ButtonPress-2>");
+    tk::event_generate(key(kb, "d"), "<ButtonPress-1>");
+    tk::event_generate(key(kb, "del"), "<ButtonPress-3>");
     for (const char* k : {"c", "upper", "del", "ok"}) {
         wtest::click(key(kb, k), 4);
         wtest::click(key(kb, k), 5);
     }
     tk::test::pump();
-    EXPECT_EQ(var.get(), "startab");
+    EXPECT_EQ(var.get(), "startabC");
     EXPECT_FALSE(kb._shift_pressed);
     EXPECT_TRUE(kb.is_open());
 

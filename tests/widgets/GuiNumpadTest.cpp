@@ -43,35 +43,38 @@ struct PadCase {
     std::vector<std::string> keys;
     const char* text;
     bool open_after;
+    int writes;  // to the caller's variable: its traces see each one
 };
 
 TEST(GuiNumpadTest, KeySequences) {
     const std::vector<PadCase> cases = {
-        {"passcode within limits", false, 0, 9999, "", {"1", "2", "3", "4", "ok"}, "1234", false},
-        {"leading zeros stay", false, 0, 9999, "", {"0", "0", "7", "ok"}, "007", false},
-        {"equal to the maximum stays", false, 0, 9999, "", {"9", "9", "9", "9", "ok"}, "9999", false},
-        {"above the maximum", false, 0, 9999, "", {"1", "0", "0", "0", "0", "ok"}, "9999", false},
-        {"digits append to the text", false, {}, {}, "12", {"3", "4"}, "1234", true},
+        {"passcode within limits", false, 0, 9999, "", {"1", "2", "3", "4", "ok"}, "1234", false, 4},
+        {"leading zeros stay", false, 0, 9999, "", {"0", "0", "7", "ok"}, "007", false, 3},
+        {"equal to the maximum stays", false, 0, 9999, "", {"9", "9", "9", "9", "ok"}, "9999", false, 4},
+        {"above the maximum", false, 0, 9999, "", {"1", "0", "0", "0", "0", "ok"}, "9999", false, 6},
+        {"digits append to the text", false, {}, {}, "12", {"3", "4"}, "1234", true, 2},
         {"any number of digits", false, {}, {}, "", {"9", "9", "9", "9", "9", "9", "9", "9", "9", "9"}, "9999999999",
-         true},
-        {"real maximum kept", true, 0, 12.5, "", {"1", "2", "dot", "5", "ok"}, "12.5", false},
-        {"real maximum exceeded", true, 0, 12.5, "", {"1", "2", "dot", "5", "1", "ok"}, "12.5", false},
-        {"below a minimum", true, 2.5, {}, "", {"1", "ok"}, "2.5", false},
-        {"fractional limit cut without the dot key", false, 2.7, {}, "", {"2", "ok"}, "2", false},
-        {"below a cut limit writes it as given", false, 2.7, {}, "", {"1", "ok"}, "2.7", false},
-        {"one dot only", true, {}, {}, "", {"1", "dot", "dot"}, "1.", true},
-        {"dot on empty text", true, {}, {}, "", {"dot"}, ".", true},
-        {"dot after existing dot", true, {}, {}, "3.1", {"dot", "4"}, "3.14", true},
-        {"dot disabled", false, {}, {}, "5", {"dot"}, "5", true},
-        {"delete", false, {}, {}, "123", {"del"}, "12", true},
-        {"delete on empty", false, {}, {}, "", {"del", "del"}, "", true},
-        {"escape restores", true, {}, {}, "4.2", {"del", "del", "9", "dot", "esc"}, "4.2", false},
-        {"OK on empty text stays open", false, 0, 9999, "", {"ok"}, "", true},
-        {"OK on a lone dot stays open", true, 0, 9999, "", {"dot", "ok"}, ".", true},
+         true, 10},
+        {"real maximum kept", true, 0, 12.5, "", {"1", "2", "dot", "5", "ok"}, "12.5", false, 4},
+        {"real maximum exceeded", true, 0, 12.5, "", {"1", "2", "dot", "5", "1", "ok"}, "12.5", false, 6},
+        {"below a minimum", true, 2.5, {}, "", {"1", "ok"}, "2.5", false, 2},
+        {"fractional limit cut without the dot key", false, 2.7, {}, "", {"2", "ok"}, "2", false, 1},
+        {"below a cut limit writes it as given", false, 2.7, {}, "", {"1", "ok"}, "2.7", false, 2},
+        {"one dot only", true, {}, {}, "", {"1", "dot", "dot"}, "1.", true, 3},
+        {"dot on empty text", true, {}, {}, "", {"dot"}, ".", true, 1},
+        {"dot after existing dot", true, {}, {}, "3.1", {"dot", "4"}, "3.14", true, 2},
+        {"dot disabled", false, {}, {}, "5", {"dot"}, "5", true, 0},
+        {"delete", false, {}, {}, "123", {"del"}, "12", true, 1},
+        {"delete on empty", false, {}, {}, "", {"del", "del"}, "", true, 0},
+        {"escape restores", true, {}, {}, "4.2", {"del", "del", "9", "dot", "esc"}, "4.2", false, 5},
+        {"OK on empty text stays open", false, 0, 9999, "", {"ok"}, "", true, 0},
+        {"OK on a lone dot stays open", true, 0, 9999, "", {"dot", "ok"}, ".", true, 1},
     };
     for (const auto& c : cases) {
         tk::test::ErrorLines errors;
         tk::StringVar var(c.start);
+        int writes = 0;
+        var.on_write([&] { ++writes; });
         GuiNumpad pad(&var, c.with_dot, c.max_value, c.min_value);
         pad.open();
         ASSERT_TRUE(wtest::wait_viewable(pad.popup)) << c.name;
@@ -79,6 +82,7 @@ TEST(GuiNumpadTest, KeySequences) {
             if (pad.is_open()) press(pad, k);
         EXPECT_EQ(var.get(), c.text) << c.name;
         EXPECT_EQ(pad.is_open(), c.open_after) << c.name;
+        EXPECT_EQ(writes, c.writes) << c.name;
         const bool refused_ok = c.open_after && c.keys.back() == "ok";
         EXPECT_EQ(errors.lines().size(), refused_ok ? 1u : 0u) << c.name;
         if (pad.is_open()) pad.close();

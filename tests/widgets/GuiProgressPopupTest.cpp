@@ -18,7 +18,15 @@ TEST(GuiProgressPopupTest, ValueTable) {
     EXPECT_EQ(tk::wm({"title", dlg.popup}).str(), "Download");
     EXPECT_EQ(tk::grab_current(), dlg.popup.path());
     EXPECT_EQ(dlg.container.cget_str("-background"), "red");
+    EXPECT_EQ(tk::call_str({"winfo", "class", dlg.container}), "Frame") << "a plain frame";
     EXPECT_EQ(dlg.progressbar.cget_str("-length"), "250");
+    EXPECT_EQ(dlg.progressbar.cget_str("-orient"), "horizontal");
+    EXPECT_EQ(dlg.progressbar.cget_str("-mode"), "determinate");
+    for (const tk::Widget& w : {dlg.container, dlg.progressbar}) {
+        EXPECT_EQ(wtest::grid_info(w, "-sticky"), "nesw") << w.path();
+        EXPECT_EQ(wtest::grid_info(w, "-padx"), "0") << w.path();
+    }
+    EXPECT_EQ(wtest::grid_info(dlg.container, "-in"), dlg.popup.path());
     EXPECT_EQ(dlg.progressbar.cget("-maximum").to_double(), 200.0);
 
     struct Case {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/widgets/WidgetsTestUtil.h"
@@ -39,9 +40,10 @@ TEST_F(GuiSwitchTest, NewSwitchIsOffAndEnabledWithItsText) {
     EXPECT_TRUE(plain.enabled);
     EXPECT_EQ(plain._wdg.cget_str("-image"), plain.offImg.name());
     EXPECT_EQ(plain._wdg.cget_str("-text"), "OFF");
-    EXPECT_EQ(plain._wdg.cget_str("-font"), "Calibri 11");
-    EXPECT_EQ(plain._wdg.cget_str("-compound"), "left");
-    EXPECT_EQ(plain._wdg.cget_str("-anchor"), "w");
+    for (const auto& [option, value] : std::vector<std::pair<const char*, const char*>>{
+             {"-font", "Calibri 11"}, {"-compound", "left"}, {"-anchor", "w"}, {"-background", "white"},
+             {"-foreground", "black"}, {"-borderwidth", "0"}, {"-takefocus", "0"}})
+        EXPECT_EQ(plain._wdg.cget_str(option), value) << option;
     EXPECT_EQ(tk::call_str({"winfo", "manager", plain._wdg}), "") << "the caller places the label";
 
     GuiSwitch bare(8, frame, "");

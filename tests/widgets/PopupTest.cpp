@@ -143,9 +143,31 @@ TEST_F(ConnectionPopupTest, OffersTheLastAddressSelectedWithFocus) {
     EXPECT_EQ(dlg.entry_ip.call({"index", "sel.first"}).to_int(), 0);
     EXPECT_EQ(dlg.entry_ip.call({"index", "sel.last"}).to_int(), 9);
     EXPECT_TRUE(tk::test::pump_until([&] { return tk::call_str({"focus", "-lastfor", dlg.popup}) == dlg.entry_ip.path(); }));
-    EXPECT_EQ(dlg.btn_connect.cget_str("-text"), "Connect");
-    EXPECT_EQ(wtest::grid_info(dlg.btn_connect, "-column"), "2");
-    EXPECT_EQ(dlg.entry_ip.cget_str("-justify"), "center");
+    tk::Widget label;
+    for (const auto& child : tk::call({"winfo", "children", dlg.container}).to_strings())
+        if (tk::call_str({"winfo", "class", child}) == "TLabel") label = tk::Widget(child);
+    ASSERT_TRUE(label.valid());
+    struct Look {
+        tk::Widget w;
+        const char* option;
+        const char* value;
+    };
+    for (const Look& l : {Look{label, "-text", "Ip Address: "}, Look{label, "-background", "slategray"},
+                          Look{label, "-foreground", "white"}, Look{label, "-font", "Calibri 11"},
+                          Look{label, "-anchor", "w"}, Look{dlg.entry_ip, "-font", "Calibri 11"},
+                          Look{dlg.entry_ip, "-justify", "center"}, Look{dlg.btn_connect, "-text", "Connect"}})
+        EXPECT_EQ(l.w.cget_str(l.option), l.value) << l.w.path() << " " << l.option;
+    struct Cell {
+        tk::Widget w;
+        const char* column;
+    };
+    for (const Cell& c : {Cell{dlg.container, "0"}, Cell{label, "0"}, Cell{dlg.entry_ip, "1"},
+                          Cell{dlg.btn_connect, "2"}}) {
+        EXPECT_EQ(wtest::grid_info(c.w, "-column"), c.column) << c.w.path();
+        EXPECT_EQ(wtest::grid_info(c.w, "-row"), "0") << c.w.path();
+        EXPECT_EQ(wtest::grid_info(c.w, "-sticky"), "nesw") << c.w.path();
+        EXPECT_EQ(wtest::grid_info(c.w, "-padx"), "2") << c.w.path();
+    }
     EXPECT_EQ(tk::grab_current(), dlg.popup.path());
     dlg._close(false);
 }
@@ -220,8 +242,12 @@ TEST_F(ConnectionPopupTest, FailingConnectCallbackLeavesTheDialogOpen) {
     dlg._close(false);
 }
 
+// Taken before any test submits an address: what the first dialog of a run offers.
+const std::string first_offer = ConnectionPopup::last_ip();
+
 TEST(ConnectionPopupDefaultTest, DefaultAddressIsADottedIPv4Address) {
     std::string a = ConnectionPopup::default_unit_address();
+    EXPECT_EQ(first_offer, a) << "the first dialog of a run offers the default";
     int parts[4];
     char tail;
     ASSERT_EQ(std::sscanf(a.c_str(), "%d.%d.%d.%d%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail), 4) << a;
@@ -285,8 +311,33 @@ TEST(AutopastePopupTest, LooksAsDesigned) {
                   "Autopaste automatically types the peak torque value into your active\n"
                   "window using simulated keystrokes. This feature is useful for quickly\n"
                   "transferring data to spreadsheets or other programs.");
-        EXPECT_EQ(wtest::grid_info(d.lbl_explanation, "-pady"), "15 5");
-        EXPECT_EQ(wtest::grid_info(d.btn_ok, "-sticky"), "e");
+        EXPECT_EQ(d.popup.cget_str("-background"), "white");
+        struct Look {
+            tk::Widget w;
+            const char* option;
+            const char* value;
+        };
+        for (const Look& l : {Look{d.container, "-style", "White.TFrame"}, Look{d.radio1, "-style", "White.TRadiobutton"},
+                              Look{d.radio1, "-value", "1"}, Look{d.radio2, "-style", "White.TRadiobutton"},
+                              Look{d.radio2, "-value", "2"}, Look{d.lbl_explanation, "-font", "Calibri 10"},
+                              Look{d.lbl_explanation, "-background", "white"},
+                              Look{d.lbl_explanation, "-foreground", "black"},
+                              Look{d.lbl_explanation, "-justify", "left"},
+                              Look{d.lbl_explanation, "-wraplength", "400"}, Look{d.btn_ok, "-text", "OK"}})
+            EXPECT_EQ(l.w.cget_str(l.option), l.value) << l.w.path() << " " << l.option;
+        struct Cell {
+            tk::Widget w;
+            const char* row, *sticky, *padx, *pady;
+        };
+        for (const Cell& c : {Cell{d.container, "0", "nesw", "10", "10"}, Cell{d.radio1, "0", "w", "5", "5"},
+                              Cell{d.radio2, "1", "w", "5", "5"}, Cell{d.lbl_explanation, "2", "w", "5", "15 5"},
+                              Cell{d.btn_ok, "3", "e", "5", "10 5"}}) {
+            EXPECT_EQ(wtest::grid_info(c.w, "-column"), "0") << c.w.path();
+            EXPECT_EQ(wtest::grid_info(c.w, "-row"), c.row) << c.w.path();
+            EXPECT_EQ(wtest::grid_info(c.w, "-sticky"), c.sticky) << c.w.path();
+            EXPECT_EQ(wtest::grid_info(c.w, "-padx"), c.padx) << c.w.path();
+            EXPECT_EQ(wtest::grid_info(c.w, "-pady"), c.pady) << c.w.path();
+        }
         d.close();
     });
 }
