@@ -262,3 +262,64 @@ TEST(ClientAcquisition, PeakTorqueTextIsShownEscaped) {
         r.client.SetTableDataRead();
     }
 }
+
+// Each field with its own value, so that two fields read from each other's
+// bytes cannot pass.
+TEST(ClientAcquisition, EveryFieldComesFromItsOwnBytes) {
+    LinkRig r;
+    BringUp(r, false);
+    AcqStart a;
+    a.max = 0x01020304;
+    a.min = 0x05060708;
+    a.target = 0x090A0B0C;
+    a.tol = 0x0D0E0F10;
+    a.screws = 0x1112;
+    a.prgcurr = 0x13141516;
+    a.unit = 0x1718191A;
+    a.peak_or_track = 0x1B1C;
+    a.ttm_onoff = 1;
+    a.trg_delay = 0x1D1E;
+    StartAcquisition(r, a);
+    const AcqStartData& acq = r.client.GetAcqStartData();
+    const std::pair<int, std::int64_t> acq_fields[] = {
+        {acq.id_max, 0x01020304},    {acq.id_min, 0x05060708},     {acq.id_target, 0x090A0B0C},
+        {acq.id_tol, 0x0D0E0F10},    {acq.id_screws, 0x1112},      {acq.id_prgcurr, 0x13141516},
+        {acq.id_unit, 0x1718191A},   {acq.id_peak_or_track, 0x1B1C}, {acq.id_ttm_onoff, 1},
+        {acq.id_trg_delay, 0x1D1E},
+    };
+    for (const auto& [id, want] : acq_fields)
+        EXPECT_EQ(acq.get_datafield_int(id), want) << acq.field_array[static_cast<std::size_t>(id)].description;
+
+    Stats st;
+    st.avg = 0x01020304;
+    st.cm = 0x05060708;
+    st.cmk = -0x090A0B0C;
+    st.std_ = 0x0D0E0F10;
+    st.lsl = 0x11121314;
+    st.usl = 0x15161718;
+    st.spread = 0x191A1B1C;
+    st.min = 0x1D1E1F20;
+    st.max = 0x21222324;
+    st.prgcurr = 0x25262728;
+    st.target = 0x292A2B2C;
+    st.actual = 0x2D2E2F30;
+    st.unit = 0x31323334;
+    st.tol = 0x3536;
+    st.screws = 0x3738;
+    st.mode = 0x393A;
+    st.ok = 0x3B;
+    st.nok = 0x3C;
+    st.result = 0xFF;
+    r.unit.send_now(cat({end_word(), tqmax_text("1"), stats(st)}));
+    ASSERT_TRUE(r.step_until([&] { return r.client.NewTableData(); }, 10));
+    const TableData& t = r.client.GetTableData();
+    const std::pair<int, std::int64_t> stats_fields[] = {
+        {t.id_avg, 0x01020304},   {t.id_cm, 0x05060708},     {t.id_cmk, -0x090A0B0C},  {t.id_std, 0x0D0E0F10},
+        {t.id_lsl, 0x11121314},   {t.id_usl, 0x15161718},    {t.id_spread, 0x191A1B1C}, {t.id_min, 0x1D1E1F20},
+        {t.id_max, 0x21222324},   {t.id_prgcurr, 0x25262728}, {t.id_target, 0x292A2B2C}, {t.id_actual, 0x2D2E2F30},
+        {t.id_unit, 0x31323334},  {t.id_tol, 0x3536},        {t.id_screws, 0x3738},     {t.id_mode, 0x393A},
+        {t.id_ok, 0x3B},          {t.id_nok, 0x3C},          {t.id_result, 1},
+    };
+    for (const auto& [id, want] : stats_fields)
+        EXPECT_EQ(t.get_datafield_int(id), want) << t.field_array[static_cast<std::size_t>(id)].description;
+}

@@ -204,3 +204,94 @@ TEST(ClientUpload, ValuesTheUnitCannotTakeStopItBeforeAnyByte) {
         r.expect_client_silent();
     }
 }
+
+// Every field with its own value: what is uploaded must be the downloaded
+// message's bytes again (the index and fields, without the command word and
+// the trailing byte), and the records must hold each value in its own field,
+// which a pair of swapped fields in both parser and builder would not.
+TEST(ClientUpload, DownloadedBytesGoBackUnchanged) {
+    LinkRig r;
+    r.bring_up();
+    Settings st;
+    st.unit = 0x01020304;
+    st.language = 0x05060708;
+    st.resettype = 0x090A0B0C;
+    st.barcode_mode = 0x0D0E0F10;
+    st.passcode = 0x11121314;
+    st.tqmode = true;
+    st.showstats = false;
+    st.passcode_on = true;
+    st.prgcurr = 0x15161718;
+    st.blockonusb = true;
+    st.dockenable = false;
+    auto program_bytes = [](int i) {
+        const auto n = static_cast<std::uint32_t>(i);
+        Program p;
+        p.index = static_cast<std::uint16_t>(i);
+        p.tqtarg = 0x01020304 + n;
+        p.tqmin = 0x05060708 + n;
+        p.tqmax = 0x090A0B0C + n;
+        p.tol = static_cast<std::uint16_t>(0x0D0E + n);
+        p.mode = static_cast<std::uint16_t>(0x0F10 + n);
+        p.screws = static_cast<std::uint16_t>(0x1112 + n);
+        p.clear_after = static_cast<std::uint16_t>(0x1314 + n);
+        p.lowpass_freq = static_cast<std::uint16_t>(0x1516 + n);
+        p.trigger_lvl = 0x1718191A + n;
+        p.trigger_delay = static_cast<std::uint16_t>(0x1B1C + n);
+        p.trigger_speed = static_cast<std::uint16_t>(0x1D1E + n);
+        p.trigger_mode = static_cast<std::uint8_t>(0x1F + i % 7);
+        p.clear_after_on = i % 2 == 0;
+        p.lowpass_on = i % 3 == 0;
+        p.descr = "DESCR\xB0" + std::to_string(i) + std::string(31, 'x');  // fills all 31 bytes
+        p.barcode = "BC" + std::to_string(i);
+        p.dock = static_cast<std::uint8_t>(0x20 + i % 5);
+        p.substitute_units = static_cast<std::uint8_t>(0x21 + i % 3);
+        p.auto_trigger = i % 5 != 0;
+        return program(p);
+    };
+    Bytes stream = settings(st);
+    for (int i = 0; i < 200; ++i) {
+        Bytes p = program_bytes(i);
+        stream.insert(stream.end(), p.begin(), p.end());
+    }
+    r.command(ZPC_CMD_DOWNLOAD_REQ);
+    r.unit.send_now(stream);
+    ASSERT_TRUE(r.step_until([&] { return r.client.NewDataToRead(); }, 400));
+    ASSERT_TRUE(r.unit.read_now(2 * 201).has_value());
+
+    const SettingsData& s = r.client.GetSettingsData();
+    const std::pair<int, std::int64_t> settings_fields[] = {
+        {s.id_unit, 0x01020304},     {s.id_language, 0x05060708}, {s.id_resettype, 0x090A0B0C},
+        {s.id_barcode_mode, 0x0D0E0F10}, {s.id_passcode, 0x11121314}, {s.id_tqmode, 1},
+        {s.id_showstats, 0},         {s.id_passcode_on, 1},       {s.id_prgcurr, 0x15161718},
+        {s.id_blockonusbmissing, 1}, {s.id_dockenable_on, 0},
+    };
+    for (const auto& [id, want] : settings_fields)
+        EXPECT_EQ(s.get_datafield_int(id), want) << s.field_array[static_cast<std::size_t>(id)].description;
+    const PrgsData& p = r.client.GetProgData()[6];
+    const std::pair<int, std::int64_t> program_fields[] = {
+        {p.id_tqtarg, 0x0102030A},    {p.id_tqmin, 0x0506070E},        {p.id_tqmax, 0x090A0B12},
+        {p.id_tol, 0x0D14},           {p.id_mode, 0x0F16},             {p.id_screws, 0x1118},
+        {p.id_clear_after_s, 0x131A}, {p.id_lowpass_freq, 0x151C},     {p.id_trigger_lvl, 0x17181920},
+        {p.id_trigger_delay, 0x1B22}, {p.id_trigger_speed, 0x1D24},    {p.id_trigger_mode, 0x25},
+        {p.id_clear_after_s_on, 1},   {p.id_lowpass_on, 1},            {p.id_dock, 0x21},
+        {p.id_substitute_units, 0x21}, {p.id_auto_trigger, 1},
+    };
+    for (const auto& [id, want] : program_fields)
+        EXPECT_EQ(p.get_datafield_int(id), want) << p.field_array[static_cast<std::size_t>(id)].description;
+    EXPECT_EQ(p.get_datafield_text(p.id_barcode), "BC6");
+
+    r.client.SetNewDataRead();
+    const Bytes st_bytes = settings(st);
+    r.unit.expect({0x16, 0x00}).send(pos_resp());
+    r.unit.expect(Bytes(st_bytes.begin() + 2, st_bytes.begin() + 31)).send(pos_resp());
+    for (int i = 0; i < 200; ++i) {
+        const Bytes b = program_bytes(i);
+        r.unit.expect(Bytes(b.begin() + 2, b.begin() + 88)).send(pos_resp());
+    }
+    r.unit.start();
+    r.client.SetCommand(ZPC_CMD_UPLOAD_REQ);
+    ASSERT_TRUE(r.step_until([&] { return r.client.GetUploadEnded(); }, 2000));
+    ASSERT_TRUE(r.unit.wait_done());
+    EXPECT_TRUE(r.unit.failures().empty()) << r.unit.failures()[0];
+}
