@@ -195,6 +195,10 @@ void Text::set_points(double points) {
   touch();
 }
 
+void Text::set_size(std::string_view size) {
+  set_points(font_points(size, (owner() ? owner()->style() : current_style()).font_points));
+}
+
 BarContainer::BarContainer(std::vector<double> edges, std::vector<double> heights,
                            const BarProps& p)
     : _edges(std::move(edges)),

@@ -38,6 +38,7 @@ class Artist {
 
  protected:
   void touch();  // tells the figure to redraw
+  const Axes* owner() const { return _owner; }
 
  private:
   friend class Axes;
@@ -133,6 +134,8 @@ class Text : public Artist {
   void set_color(std::string_view c);
   void set_family(std::string family);
   void set_points(double points);  // font size; see font_points() for names
+  // "small", "medium", ... of its axes' style (the current style once off them), or points.
+  void set_size(std::string_view size);
   double x() const { return _x; }
   double y() const { return _y; }
   const std::string& text() const { return _text; }

@@ -27,13 +27,36 @@ Box legend_box(LegendCorner_e corner, const Box& a, double w, double h, double p
   return {right ? a.x + a.w - pad - w : a.x + pad, upper ? a.y + pad : a.y + a.h - pad - h, w, h};
 }
 
+Box text_box(const Text& t, const Transform& tf, const TextMeasurer& m, double dpi) {
+  double x, y;
+  if (t.coords() == COORDS_AXES) {
+    x = tf.box.x + t.x() * tf.box.w;
+    y = tf.box.y + tf.box.h - t.y() * tf.box.h;
+  } else {
+    x = tf.px(t.x());
+    y = tf.py(t.y());
+  }
+  const TextExtent e = m.measure(t.text(), t.family(), points_to_px(t.points(), dpi));
+  x += t.ha() == HA_LEFT ? 0 : t.ha() == HA_CENTER ? -e.width / 2 : -e.width;
+  y += t.va() == VA_TOP      ? 0
+       : t.va() == VA_CENTER ? -e.height / 2
+       : t.va() == VA_BOTTOM ? -e.height
+                             : -e.baseline;
+  return {x, y, e.width, e.height};
+}
+
 LegendCorner_e best_legend_corner(const Axes& ax, const Transform& tf, double w, double h,
-                                  double pad) {
+                                  double pad, const std::vector<Box>& texts) {
   LegendCorner_e best = LEGEND_UPPER_RIGHT;
-  size_t best_count = SIZE_MAX;
+  size_t best_hidden = SIZE_MAX, best_count = SIZE_MAX;
   for (int c = 0; c < 4; ++c) {
     const auto corner = static_cast<LegendCorner_e>(c);
     const Box b = legend_box(corner, tf.box, w, h, pad);
+    // A hidden label is lost outright, a covered stretch of curve only dimmed.
+    size_t hidden = 0;
+    for (const Box& t : texts)
+      hidden += (t.x < b.x + b.w && b.x < t.x + t.w && t.y < b.y + b.h && b.y < t.y + t.h) ? 1 : 0;
+    if (hidden > best_hidden) continue;
     // The box in data units, so each point costs two comparisons.
     double x0 = tf.data_x(b.x), x1 = tf.data_x(b.x + b.w);
     double y0 = tf.data_y(b.y + b.h), y1 = tf.data_y(b.y);
@@ -46,7 +69,8 @@ LegendCorner_e best_legend_corner(const Axes& ax, const Transform& tf, double w,
       for (size_t i = 0; i < xs.size(); ++i)
         count += (xs[i] >= x0 && xs[i] <= x1 && ys[i] >= y0 && ys[i] <= y1) ? 1 : 0;
     }
-    if (count < best_count) {
+    if (hidden < best_hidden || count < best_count) {
+      best_hidden = hidden;
       best_count = count;
       best = corner;
     }
@@ -127,7 +151,10 @@ FigureLayout compute_layout(const Figure& fig, const TextMeasurer& m) {
       const double w = 2 * lg.pad + lg.handle_w + lg.handle_gap + label_w;
       const double h = 2 * lg.pad + n * lg.row_h + (n - 1) * lg.row_gap;
       const double inset = 0.5 * lg.font_px;
-      lg.corner = best_legend_corner(*ax, L.tf, w, h, inset);
+      std::vector<Box> texts;
+      for (const auto& t : ax->texts())
+        if (!t->text().empty()) texts.push_back(text_box(*t, L.tf, m, dpi));
+      lg.corner = best_legend_corner(*ax, L.tf, w, h, inset, texts);
       lg.box = legend_box(lg.corner, L.tf.box, w, h, inset);
       L.legend = std::move(lg);
     }

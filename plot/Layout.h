@@ -74,10 +74,12 @@ double points_to_px(double points, double dpi);
 FigureLayout compute_layout(const Figure& fig, const TextMeasurer& m);
 
 // The corner (upper right, upper left, lower left, lower right: first wins a
-// tie) whose w x h box, `pad` pixels inside the axes, covers the fewest points
-// of the axes' lines.
+// tie) whose w x h box, `pad` pixels inside the axes, hides the fewest of the
+// `texts` boxes and, among those, covers the fewest points of the axes' lines.
 LegendCorner_e best_legend_corner(const Axes& ax, const Transform& tf, double w, double h,
-                                  double pad);
+                                  double pad, const std::vector<Box>& texts = {});
+// Where a text of the axes is drawn, in pixels.
+Box text_box(const Text& t, const Transform& tf, const TextMeasurer& m, double dpi);
 Box legend_box(LegendCorner_e corner, const Box& axes, double w, double h, double pad);
 
 }  // namespace plot

@@ -13,7 +13,7 @@
 //   ax->axhline(150.0, {.color = "#219633", .width = 0.7, .style = plot::LS_DASHED});
 //   auto label = ax->text(x, y, "Torque Min: 100.0", {.color = "red", .ha = plot::HA_RIGHT,
 //                         .va = plot::VA_TOP, .family = "serif", .size = "small"});
-//   label->set_x(x_max);   // also set_position, set_text, set_color, set_family, set_points
+//   label->set_x(x_max);   // also set_position, set_text, set_color, set_family, set_size
 //   ax->text(0.95, 0.90, "CMK: 1.2", {.ha = plot::HA_RIGHT, .va = plot::VA_TOP,
 //                                     .coords = plot::COORDS_AXES});   // fractions of the box
 //   ax->legend();                        // labelled lines, in the emptiest corner

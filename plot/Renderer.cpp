@@ -32,6 +32,13 @@ void set_dash(cairo_t* cr, LineStyle_e s, double lw) {
 // Far-off points would overflow cairo's fixed-point coordinates.
 double clamp_px(double v) { return std::clamp(v, -1e6, 1e6); }
 
+// A horizontal or vertical stroke centred on the pixel grid covers whole rows
+// instead of smearing into a pale double line.
+double snap(double v, double lw) {
+  const long whole = std::max(1L, std::lround(lw));
+  return whole % 2 ? std::floor(v) + 0.5 : std::round(v);
+}
+
 // A dense solid line as one bar per pixel column, spanning every y the line
 // reaches there: stroking thousands of near-vertical zigzags is what makes a
 // long curve slow, and the bars look the same at this density. Connections
@@ -234,16 +241,18 @@ FigureLayout Renderer::render(const Figure& fig, cairo_t* cr) {
 
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  const double tick_lw = points_to_px(0.8, dpi);
   if (st.grid) {
+    const double lw = points_to_px(st.grid_width, dpi);
     set_rgba(cr, to_color(st.grid_color));
-    cairo_set_line_width(cr, points_to_px(st.grid_width, dpi));
+    cairo_set_line_width(cr, lw);
     for (const auto& t : L.xticks) {
-      cairo_move_to(cr, t.pos, b.y);
-      cairo_line_to(cr, t.pos, b.y + b.h);
+      cairo_move_to(cr, snap(t.pos, lw), b.y);
+      cairo_line_to(cr, snap(t.pos, lw), b.y + b.h);
     }
     for (const auto& t : L.yticks) {
-      cairo_move_to(cr, b.x, t.pos);
-      cairo_line_to(cr, b.x + b.w, t.pos);
+      cairo_move_to(cr, b.x, snap(t.pos, lw));
+      cairo_line_to(cr, b.x + b.w, snap(t.pos, lw));
     }
     cairo_stroke(cr);
   }
@@ -274,7 +283,7 @@ FigureLayout Renderer::render(const Figure& fig, cairo_t* cr) {
     if (hi < hls.size() && (li == lines.size() || hls[hi]->order() < lines[li]->order())) {
       const HLine& h = *hls[hi++];
       const double lw = points_to_px(h.width(), dpi);
-      const double y = clamp_px(L.tf.py(h.y()));
+      const double y = snap(clamp_px(L.tf.py(h.y())), lw);
       cairo_move_to(cr, b.x, y);
       cairo_line_to(cr, b.x + b.w, y);
       set_rgba(cr, h.color());
@@ -289,22 +298,24 @@ FigureLayout Renderer::render(const Figure& fig, cairo_t* cr) {
   cairo_restore(cr);
 
   if (st.axes_edge_width > 0) {
+    const double lw = points_to_px(st.axes_edge_width, dpi);
     set_rgba(cr, to_color(st.axes_edge));
-    cairo_set_line_width(cr, points_to_px(st.axes_edge_width, dpi));
-    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    cairo_set_line_width(cr, lw);
+    const double x0 = snap(b.x, lw), y0 = snap(b.y, lw);
+    cairo_rectangle(cr, x0, y0, snap(b.x + b.w, lw) - x0, snap(b.y + b.h, lw) - y0);
     cairo_stroke(cr);
   }
 
   const Rgba tick_color = to_color(st.tick_color);
   set_rgba(cr, tick_color);
-  cairo_set_line_width(cr, points_to_px(0.8, dpi));
+  cairo_set_line_width(cr, tick_lw);
   for (const auto& t : L.xticks) {
-    cairo_move_to(cr, t.pos, b.y + b.h);
-    cairo_line_to(cr, t.pos, b.y + b.h + L.tick_len);
+    cairo_move_to(cr, snap(t.pos, tick_lw), b.y + b.h);
+    cairo_line_to(cr, snap(t.pos, tick_lw), b.y + b.h + L.tick_len);
   }
   for (const auto& t : L.yticks) {
-    cairo_move_to(cr, b.x, t.pos);
-    cairo_line_to(cr, b.x - L.tick_len, t.pos);
+    cairo_move_to(cr, b.x, snap(t.pos, tick_lw));
+    cairo_line_to(cr, b.x - L.tick_len, snap(t.pos, tick_lw));
   }
   cairo_stroke(cr);
   const double label_off = L.tick_len + L.tick_pad;
@@ -341,7 +352,8 @@ FigureLayout Renderer::render(const Figure& fig, cairo_t* cr) {
 
   if (L.legend) {
     const LegendLayout& lg = *L.legend;
-    cairo_rectangle(cr, lg.box.x, lg.box.y, lg.box.w, lg.box.h);
+    const double x0 = snap(lg.box.x, 1.0), y0 = snap(lg.box.y, 1.0);
+    cairo_rectangle(cr, x0, y0, snap(lg.box.x + lg.box.w, 1.0) - x0, snap(lg.box.y + lg.box.h, 1.0) - y0);
     Rgba face = to_color(st.axes_face);
     face.a = 0.8;
     set_rgba(cr, face);

@@ -206,3 +206,28 @@ TEST_F(PlotRender, CurveHandedOverWholeAtEveryPassDrawsLikeOneSet) {
   gl->set_data(std::vector<double>{0, 1}, std::vector<double>{3, 4});
   EXPECT_EQ(ga->get_ylim(), (Limits{2.95, 4.05}));
 }
+
+TEST_F(PlotRender, ReferenceLinesAndGridAreCrisp) {
+  // Thin horizontal lines at any height fill a whole pixel row in their own
+  // colour instead of two pale half rows.
+  for (const double y : {100.0, 133.3, 150.25, 165.7}) {
+    Figure fig(640, 480);
+    auto ax = fig.add_subplot();
+    ax->axhline(y, {.color = "red", .width = 0.9});
+    ax->set_ylim(0, 220);
+    Renderer r;
+    cairo_surface_t* img = r.render_image(fig);
+    const Transform& tf = r.last_layout().tf;
+    const int x = static_cast<int>(tf.box.x + tf.box.w / 3);
+    bool solid = false;
+    for (int row = static_cast<int>(tf.py(y)) - 2; row <= static_cast<int>(tf.py(y)) + 2; ++row)
+      solid = solid || pixel(img, x, row) == 0xFF0000u;
+    EXPECT_TRUE(solid) << "line at " << y;
+    // The grid line of the first y tick above the bottom: pure white too.
+    const Tick& t = r.last_layout().yticks.at(1);
+    bool white = false;
+    for (int row = static_cast<int>(t.pos) - 1; row <= static_cast<int>(t.pos) + 1; ++row)
+      white = white || pixel(img, x + 7, row) == 0xFFFFFFu;
+    EXPECT_TRUE(white) << "grid at " << t.label;
+  }
+}

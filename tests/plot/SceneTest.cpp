@@ -86,13 +86,22 @@ TEST(PlotScene, ColoursAndSizes) {
               {"dimgray", {0x69 / 255.0, 0x69 / 255.0, 0x69 / 255.0, 1}},
               {"slategrey", {0x70 / 255.0, 0x80 / 255.0, 0x90 / 255.0, 1}},
               {"#fff", {1, 1, 1, 1}},
-              {"#00000080", {0, 0, 0, 128 / 255.0}}};
+              {"#00000080", {0, 0, 0, 128 / 255.0}},
+              {"green", {0, 128 / 255.0, 0, 1}}};
   for (const auto& r : rows) EXPECT_EQ(to_color(r.text), r.want) << r.text;
   EXPECT_FALSE(parse_color("#12345"));
   EXPECT_FALSE(parse_color("#gg0000"));
   EXPECT_NEAR(font_points("small", 10), 8.33, 1e-9);
   EXPECT_NEAR(font_points("medium", 10), 10, 1e-9);
   EXPECT_NEAR(font_points("12", 10), 12, 1e-9);
+  // A size name set later means the same as one given at creation.
+  Axes ax;
+  auto t = ax.text(0, 0, "x", {.size = "small"});
+  const double small = t->points();
+  t->set_size("large");
+  EXPECT_NEAR(t->points(), small / 0.833 * 1.2, 1e-9);
+  t->set_size("small");
+  EXPECT_EQ(t->points(), small);
 }
 
 TEST(PlotScene, NiceTicksOnAwkwardRanges) {
@@ -174,6 +183,38 @@ TEST(PlotScene, LegendTakesTheEmptiestCorner) {
     ASSERT_TRUE(L.legend) << r.name;
     EXPECT_EQ(L.legend->corner, r.want) << r.name;
     EXPECT_TRUE(L.tf.box.contains(L.legend->box.x, L.legend->box.y)) << r.name;
+  }
+}
+
+TEST(PlotScene, LegendKeepsOffTexts) {
+  // Labels at the edges of a 0..10 square; a crowd of points in the lower left.
+  struct Row {
+    const char* name;
+    std::vector<std::pair<double, double>> texts;  // right-aligned, hanging, in data units
+    bool crowd_lower_left;
+    LegendCorner_e want;
+  } rows[] = {{"label upper right", {{10, 9.9}}, false, LEGEND_UPPER_LEFT},
+              {"labels in both upper corners", {{10, 9.9}, {2, 9.9}}, false, LEGEND_LOWER_LEFT},
+              {"points decide among free corners", {{10, 9.9}, {2, 9.9}}, true, LEGEND_LOWER_RIGHT},
+              {"every corner labelled: fewest hidden", {{10, 9.9}, {2, 9.9}, {2, 0.5}, {10, 0.5}, {10, 9.6}},
+               false, LEGEND_UPPER_LEFT}};
+  for (const auto& r : rows) {
+    Figure fig(640, 480);
+    auto ax = fig.add_subplot();
+    std::vector<double> xs, ys;
+    for (int i = 0; r.crowd_lower_left && i < 400; ++i) {
+      xs.push_back(0.1 + (i % 20) * 0.1);
+      ys.push_back(0.1 + (i / 20) * 0.1);
+    }
+    ax->plot(xs, ys, {.label = "a fairly long legend entry"});
+    for (const auto& [x, y] : r.texts)
+      ax->text(x, y, "Torque Max: 200.0", {.ha = HA_RIGHT, .va = VA_TOP});
+    ax->set_xlim(0, 10);
+    ax->set_ylim(0, 10);
+    ax->legend();
+    const auto L = compute_layout(fig, FakeMeasurer{});
+    ASSERT_TRUE(L.legend) << r.name;
+    EXPECT_EQ(L.legend->corner, r.want) << r.name;
   }
 }
 
