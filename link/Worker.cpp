@@ -300,7 +300,10 @@ void Worker::_firmware_check(Run& run) {
 
 void Worker::_poll_download(const Run& run) {
     ZPC_ClientManage& c = *_zpc_client;
-    if (run.state != ZPC_CLIENT_DOWNLOAD_DATA_SETTINGS && c.GetPrgIdx() != _prg_curr_in_updwn) {
+    // A request made during a tightening or a reset waits in the client until
+    // it is idle again; until the client has taken it no program is moving.
+    const bool started = c.GetCommand() != ZPC_CMD_DOWNLOAD_REQ;
+    if (started && run.state != ZPC_CLIENT_DOWNLOAD_DATA_SETTINGS && c.GetPrgIdx() != _prg_curr_in_updwn) {
         _prg_curr_in_updwn = c.GetPrgIdx();
         g_queue.put(make_message(QCode_e::PROGRESS, std::int64_t{_prg_curr_in_updwn} + 1));
     }
@@ -314,7 +317,8 @@ void Worker::_poll_download(const Run& run) {
 void Worker::_poll_upload(const Run& run) {
     ZPC_ClientManage& c = *_zpc_client;
     if (!c.GetUploadForbidden()) {
-        if (run.state != ZPC_CLIENT_UPLOAD_DATA_SETTINGS && _prg_curr_in_updwn != c.GetPrgIdx()) {
+        const bool started = c.GetCommand() != ZPC_CMD_UPLOAD_REQ;
+        if (started && run.state != ZPC_CLIENT_UPLOAD_DATA_SETTINGS && _prg_curr_in_updwn != c.GetPrgIdx()) {
             _prg_curr_in_updwn = c.GetPrgIdx();
             g_queue.put(make_message(QCode_e::PROGRESS, std::int64_t{_prg_curr_in_updwn} + 1));
         }

@@ -278,10 +278,15 @@ TEST(WorkerAcq, WatchdogExpiryEndsTheRunAndAdvancesTheIds) {
     };
     unitmsg::AcqStart delayed = torque_target(0);
     delayed.trg_delay = 500;
+    unitmsg::AcqStart other_mode = delayed;
+    other_mode.ttm_onoff = 2;
+    unitmsg::AcqStart free_delayed = free_run();
+    free_delayed.trg_delay = 500;  // no part of a free run's limit
     const Row rows[] = {
         {"torque target, silent after the start", delayed, 0, 5500},
         {"torque target, silent after samples", delayed, 10, 5500},
-        {"free run, stopped on a torque", free_run(), 10, 2500},
+        {"free run, stopped on a torque", free_delayed, 10, 2500},
+        {"another acquisition mode, silent after samples", other_mode, 10, 5500},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -291,7 +296,9 @@ TEST(WorkerAcq, WatchdogExpiryEndsTheRunAndAdvancesTheIds) {
         rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
         if (row.samples > 0) rig.expect(QCode_e::APPEND_SAMPLES);
         rig.put(QCode_e::DOWNLOAD_FROM_UNIT);  // thrown away when the run ends
-        rig.clock.advance_ms(row.limit_ms);
+        rig.clock.advance_ms(row.limit_ms - 1);
+        EXPECT_TRUE(rig.quiet()) << "expired before its limit";
+        rig.clock.advance_ms(1);
         EXPECT_EQ(rig.expect(QCode_e::DISCONNECTED).size(), 1u);
         EXPECT_TRUE(rig.wait_run_ended());
         EXPECT_TRUE(rig.unit.peer_closed_now(WAIT_MS));

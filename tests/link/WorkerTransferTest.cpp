@@ -135,3 +135,39 @@ TEST(WorkerTransfer, DisconnectDuringADownloadWaitsForItsEnd) {
     rig.expect(QCode_e::DISCONNECTED);
     EXPECT_TRUE(rig.wait_run_ended());
 }
+
+TEST(WorkerTransfer, TransferAskedDuringATighteningReportsNothingUntilItStarts) {
+    for (const QCode_e ask : {QCode_e::DOWNLOAD_FROM_UNIT, QCode_e::UPLOAD_TO_UNIT}) {
+        SCOPED_TRACE(code_name(ask));
+        Rig rig;
+        rig.connect();
+        unitmsg::AcqStart acq;
+        acq.ttm_onoff = 1;
+        rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(acq), unitmsg::torque(1000)}));
+        rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
+        if (ask == QCode_e::DOWNLOAD_FROM_UNIT)
+            rig.put(ask);
+        else
+            rig.w_queue.put(upload_message());
+        EXPECT_TRUE(rig.quiet()) << "progress before the transfer began";
+
+        unitmsg::Stats st;
+        st.ok = 1;
+        rig.unit.send_now(unitmsg::cat({unitmsg::end_word(), unitmsg::tqmax_text("1.00"), unitmsg::stats(st)}));
+        rig.expect(QCode_e::TQ_MAX_AS_STR);
+        rig.expect(QCode_e::APPEND_SAMPLES);
+        rig.expect(QCode_e::APPEND_TABLE_DATA);
+        rig.client_sends(unitmsg::cat({unitmsg::pos_resp(), unitmsg::pos_resp()}));
+
+        Message end;
+        if (ask == QCode_e::DOWNLOAD_FROM_UNIT) {
+            rig.client_sends(unitmsg::u16(21));
+            rig.unit.send_now(whole_download());
+            EXPECT_EQ(progress_until(rig, QCode_e::DOWNLOADED_DATA_AVAILABLE, end), one_to(200));
+        } else {
+            rig.client_sends(unitmsg::u16(22));
+            rig.unit.send_now(unitmsg::deny());
+            EXPECT_EQ(progress_until(rig, QCode_e::UPLOAD_FORBIDDEN, end), one_to(1));
+        }
+    }
+}
