@@ -5,6 +5,7 @@
 
 #include "plot/FigureCanvas.h"
 #include "tests/support/tk/TkTest.h"
+#include "tk/Bind.h"
 #include "tk/Call.h"
 #include "tk/Functions.h"
 
@@ -109,6 +110,30 @@ TEST(PlotCanvas, ZoomWithButtonOneOnly) {
   s.cv->toolbar().home();
   tk::test::pump();
   EXPECT_EQ(s.ax->get_xlim(), (Limits{0, 10}));
+}
+
+TEST(PlotCanvas, OwnersRightAndDoubleClickBindingsStayTheirs) {
+  // The chart opens its menu on these two; neither may zoom, and a double
+  // click must not leave a rubber band behind.
+  Shown s;
+  s.cv->toolbar().zoom();
+  int right = 0, dbl = 0;
+  const tk::Command b3 = tk::bind(s.cv->get_tk_widget(), "<Button-3>", [&](const tk::Event&) { ++right; });
+  const tk::Command d1 = tk::bind(s.cv->get_tk_widget(), "<Double-Button-1>", [&](const tk::Event&) { ++dbl; });
+  const Transform tf = compute_layout(s.fig, Renderer{}).tf;
+  const double x = tf.px(5), y = tf.py(50);
+  s.mouse("<ButtonPress-3>", x, y);
+  s.mouse("<ButtonRelease-3>", x, y);
+  for (int i = 0; i < 2; ++i) {
+    s.mouse("<ButtonPress-1>", x, y);
+    s.mouse("<ButtonRelease-1>", x, y);
+  }
+  tk::test::pump();
+  EXPECT_EQ(right, 1);
+  EXPECT_EQ(dbl, 1);
+  EXPECT_EQ(s.band_state(), "hidden");
+  EXPECT_EQ(s.ax->get_xlim(), (Limits{0, 10}));
+  EXPECT_EQ(s.cv->toolbar().mode(), NAV_ZOOM);
 }
 
 namespace {
