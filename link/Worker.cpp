@@ -150,6 +150,11 @@ std::optional<Worker::RunEnd> Worker::_pass(Run& run) {
         if (_flag_downloading_curr) _poll_download(run);
         if (_flag_uploading_curr) _poll_upload(run);
         _poll_resets();
+        // A reset word ends the tightening under way: the unit has not fallen
+        // silent, so the watchdog of that tightening must not end the run.
+        const bool resetting = run.state == ZPC_CLIENT_WAITING_FOR_RESET_SCREW_TO_COMPLETE ||
+                               run.state == ZPC_CLIENT_WAITING_FOR_RESET_PRG_TO_COMPLETE;
+        if (resetting && run.timer_obj.get_running()) run.timer_obj.stop();
         if (c.NewTqLimitsToRead()) _acq_start(run);
         if (const auto& tt = c.GetTorqueTimeValueTuple()) {
             had_sample = true;

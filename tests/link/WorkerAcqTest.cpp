@@ -322,3 +322,37 @@ TEST(WorkerAcq, FreeRunEndedByAZeroDoesNotExpire) {
     rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
     EXPECT_TRUE(rig.worker.is_process_thread_alive());
 }
+
+TEST(WorkerAcq, ResetDuringATighteningDoesNotExpire) {
+    for (const bool screw : {false, true}) {
+        SCOPED_TRACE(screw ? "screw reset" : "program reset");
+        Rig rig;
+        rig.connect();
+        tightening(rig, 1, 0);  // measure 0 opens a group
+        rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(torque_target(0)), torque_words(ramp(10))}));
+        EXPECT_EQ(rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX).get<std::int64_t>(7), 1);
+        rig.expect(QCode_e::APPEND_SAMPLES);
+        rig.client_sends(unitmsg::pos_resp());  // the acquisition start's acknowledgement
+        if (screw) {
+            rig.unit.send_now(unitmsg::reset_screw_word());
+            rig.client_sends(unitmsg::u16(30));
+            rig.unit.send_now(unitmsg::stats(result(1, 0)));
+            rig.expect(QCode_e::RESET_SCREW_FROM_UNIT);
+        } else {
+            rig.unit.send_now(unitmsg::reset_prg_word());
+            rig.expect(QCode_e::RESET_PRG_FROM_UNIT);
+        }
+        // The main window takes its time; the unit is waiting, not silent.
+        rig.clock.advance_ms(60000);
+        EXPECT_TRUE(rig.quiet());
+        rig.put(QCode_e::RESET_DONE);
+        rig.client_sends(unitmsg::pos_resp());
+        rig.client_sends(unitmsg::u16(28));  // the reset outlasted the heartbeat period
+        rig.unit.send_now(unitmsg::heartbeat_resp());
+        EXPECT_TRUE(rig.quiet());
+        EXPECT_TRUE(rig.worker.is_process_thread_alive());
+        // Both resets lead back to measure 0 here: the group began there, and
+        // the screw reset steps back from 1.
+        EXPECT_EQ(tightening(rig, 2, 0).first, 0);
+    }
+}
