@@ -25,6 +25,14 @@ void expect_limits(const Limits& got, const Limits& want, const char* row, const
   EXPECT_NEAR(got.hi, want.hi, 1e-9) << row << " " << axis << " hi";
 }
 
+// The layout of a legend shown on a 0..10 square.
+FigureLayout legend_layout(Axes& ax, const Figure& fig) {
+  ax.set_xlim(0, 10);
+  ax.set_ylim(0, 10);
+  ax.legend();
+  return compute_layout(fig, FakeMeasurer{});
+}
+
 }  // namespace
 
 TEST(PlotScene, LimitRulesAndAutoscale) {
@@ -176,10 +184,7 @@ TEST(PlotScene, LegendTakesTheEmptiestCorner) {
     if (std::string(r.name) == "crowd lower half")
       for (auto& x : xs) x = x * 2;  // across the whole width
     ax->plot(xs, ys, {.label = "a"});
-    ax->set_xlim(0, 10);
-    ax->set_ylim(0, 10);
-    ax->legend();
-    const auto L = compute_layout(fig, FakeMeasurer{});
+    const auto L = legend_layout(*ax, fig);
     ASSERT_TRUE(L.legend) << r.name;
     EXPECT_EQ(L.legend->corner, r.want) << r.name;
     EXPECT_TRUE(L.tf.box.contains(L.legend->box.x, L.legend->box.y)) << r.name;
@@ -209,10 +214,7 @@ TEST(PlotScene, LegendKeepsOffTexts) {
     ax->plot(xs, ys, {.label = "a fairly long legend entry"});
     for (const auto& [x, y] : r.texts)
       ax->text(x, y, "Torque Max: 200.0", {.ha = HA_RIGHT, .va = VA_TOP});
-    ax->set_xlim(0, 10);
-    ax->set_ylim(0, 10);
-    ax->legend();
-    const auto L = compute_layout(fig, FakeMeasurer{});
+    const auto L = legend_layout(*ax, fig);
     ASSERT_TRUE(L.legend) << r.name;
     EXPECT_EQ(L.legend->corner, r.want) << r.name;
   }
