@@ -162,3 +162,24 @@ TEST(ClientConnect, DisconnectAskedWhileBusyIsCarriedOutOnceIdle) {
     EXPECT_FALSE(r.client.GetConnectState());
     EXPECT_FALSE(r.client.GetConnectionError());
 }
+
+TEST(ClientConnect, EachCompletedMessageRestartsTheResponseClock) {
+    LinkRig r;
+    r.bring_up();
+    r.command(ZPC_CMD_DOWNLOAD_REQ);
+    CaptureStdout out;
+    r.client.Manage();  // settings missing: the clock starts
+    r.clock.advance_ms(9900);
+    r.unit.send_now(settings());
+    ASSERT_TRUE(r.step_until_state(ZPC_CLIENT_DOWNLOAD_DATA_PROG, 10));
+    r.expect_from_client({0x19, 0x00});
+    r.client.Manage();  // first program missing: a new clock starts here
+    r.clock.advance_ms(10000);
+    r.client.Manage();
+    EXPECT_EQ(r.state(), ZPC_CLIENT_DOWNLOAD_DATA_PROG) << "the settings' wait must not count";
+    EXPECT_EQ(out.text(), "");
+    r.clock.advance_ms(1);
+    r.client.Manage();
+    EXPECT_EQ(out.text(), "ZPC: no answer from the unit in 10000 ms (state ZPC_CLIENT_DOWNLOAD_DATA_PROG)\n");
+    EXPECT_EQ(r.state(), ZPC_CLIENT_CONNECTION);
+}
