@@ -106,7 +106,10 @@ void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi)
   if (xs.size() > static_cast<size_t>(2 * columns)) {
     line.reduced().feed(xs, ys, ColumnMap{tf.xl.lo, tf.box.w / (tf.xl.hi - tf.xl.lo), columns},
                         &line.blocks());
-    if (line.style() == LS_SOLID) {
+    // Column bars are exact only on a pixel grid: a PDF or SVG zoomed in
+    // would show them as a staircase, so vector files get the reduced path.
+    if (line.style() == LS_SOLID &&
+        cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
       fill_columns(cr, line, tf, lw);
       return;
     }

@@ -231,3 +231,28 @@ TEST_F(PlotRender, ReferenceLinesAndGridAreCrisp) {
     EXPECT_TRUE(white) << "grid at " << t.label;
   }
 }
+
+TEST_F(PlotRender, DenseCurveInVectorFilesIsAStroke) {
+  // Column bars would turn into a staircase when a PDF or SVG is zoomed.
+  TempDir dir;
+  Figure fig(400, 300);
+  auto ax = fig.add_subplot();
+  std::vector<double> x, y;
+  for (int i = 0; i < 20000; ++i) {
+    x.push_back(i * 1e-4);
+    y.push_back(std::sin(i * 1e-3));
+  }
+  ax->plot(x, y, {.color = "#5a9ced"});
+  const fs::path p = dir.path / "dense.svg";
+  save_figure(fig, p.string());
+  const std::string svg = read_all(p);
+  size_t strokes = 0, fills = 0;
+  for (const char* colour : {"35.294118%,61.176471%,92.941176%", "90,156,237"})
+    for (size_t at = svg.find(colour); at != std::string::npos; at = svg.find(colour, at + 1)) {
+      const size_t style = svg.rfind("style=\"", at);
+      const std::string head = svg.substr(style, at - style);
+      (head.find("stroke:rgb(") != std::string::npos ? strokes : fills) += 1;
+    }
+  EXPECT_GE(strokes, 1u);
+  EXPECT_EQ(fills, 0u);
+}
