@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
-#include <regex>
+#include <string_view>
 #include <vector>
 
 #include "tk/Call.h"
@@ -41,14 +41,22 @@ Event parse(Command::Args a) {
     return e;
 }
 
-// A detail-less button sequence stands for buttons 1-3 only.
+// A detail-less button sequence stands for buttons 1-3 only: on X11 the
+// wheel arrives as buttons 4 and 5 and must never click.
 std::vector<std::string> expand(std::string_view sequence) {
-    static const std::regex button(R"(^<((?:[A-Za-z0-9]+-)*)(Button|ButtonPress|ButtonRelease)>$)");
     std::string seq(sequence);
-    std::smatch m;
-    if (!std::regex_match(seq, m, button)) return {seq};
+    if (seq.size() < 2 || seq.front() != '<' || seq.back() != '>') return {seq};
+    const std::string_view inner = std::string_view(seq).substr(1, seq.size() - 2);
+    const std::size_t dash = inner.rfind('-');
+    const std::string_view prefix = dash == std::string_view::npos ? std::string_view{} : inner.substr(0, dash + 1);
+    const std::string_view last = dash == std::string_view::npos ? inner : inner.substr(dash + 1);
+    if (last != "Button" && last != "ButtonPress" && last != "ButtonRelease") return {seq};
+    for (char c : prefix) {
+        const bool ok = c == '-' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!ok) return {seq};
+    }
     std::vector<std::string> out;
-    for (int b = 1; b <= 3; ++b) out.push_back("<" + m[1].str() + m[2].str() + "-" + std::to_string(b) + ">");
+    for (int b = 1; b <= 3; ++b) out.push_back("<" + std::string(prefix) + std::string(last) + "-" + std::to_string(b) + ">");
     return out;
 }
 
