@@ -291,7 +291,9 @@ TEST(ClientUpload, DownloadedBytesGoBackUnchanged) {
     }
     r.unit.start();
     r.client.SetCommand(ZPC_CMD_UPLOAD_REQ);
-    ASSERT_TRUE(r.step_until([&] { return r.client.GetUploadEnded(); }, 2000));
+    // A wrong byte stops the script at once: no need to wait out the steps.
+    r.step_until([&] { return r.client.GetUploadEnded() || !r.unit.failures().empty(); }, 2000);
     ASSERT_TRUE(r.unit.wait_done());
-    EXPECT_TRUE(r.unit.failures().empty()) << r.unit.failures()[0];
+    ASSERT_TRUE(r.unit.failures().empty()) << r.unit.failures()[0];
+    EXPECT_TRUE(r.client.GetUploadEnded());
 }
