@@ -212,8 +212,12 @@ std::optional<Worker::RunEnd> Worker::_command(Run& run, Message& msg, double& s
             sleep_s = std::max(sleep_s, number_item(msg, 1));
             break;
         case QCode_e::WINDUP_MEASURE_ID:
+            // The main window has dropped every measure: the group's first
+            // measure goes back to 0 too, or a program reset would jump to an
+            // id the main window no longer holds.
             _measure_id = 0;
             _group_measure_id = 0;
+            _prg_swap_measure_id = 0;
             break;
         case QCode_e::CONNECT:
             run.ip_addr = msg.get<std::string>(1);

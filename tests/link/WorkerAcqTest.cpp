@@ -256,8 +256,15 @@ TEST(WorkerAcq, ResultAndResetIdArithmetic) {
     rig.client_sends(unitmsg::pos_resp());
     EXPECT_EQ(tightening(rig, 3, 0).first, 3);
 
-    // Windup: ids back to 0; a screw reset at 0 stays at 0.
+    // Windup: ids back to 0, the first measure of the group included, since
+    // the measures it counted are gone: a program reset goes back to 0, not 3.
     rig.put(QCode_e::WINDUP_MEASURE_ID);
+    ASSERT_TRUE(rig.commands_taken());
+    rig.unit.send_now(unitmsg::reset_prg_word());
+    rig.expect(QCode_e::RESET_PRG_FROM_UNIT);
+    rig.put(QCode_e::RESET_DONE);
+    rig.client_sends(unitmsg::pos_resp());
+    // A screw reset at 0 stays at 0.
     rig.unit.send_now(unitmsg::reset_screw_word());
     rig.client_sends(unitmsg::u16(30));
     rig.unit.send_now(unitmsg::stats(result(0, 0)));

@@ -67,6 +67,18 @@ struct Rig {
         EXPECT_EQ(FakeUnit::hex(*got), FakeUnit::hex(want));
     }
 
+    // True once the worker has taken every command: it carries out a command
+    // taken before the client's next step, so what the unit sends from now on
+    // is read after those commands.
+    bool commands_taken(int timeout_ms = WAIT_MS) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (!w_queue.empty()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     bool wait_run_ended(int timeout_ms = WAIT_MS) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         while (worker.is_process_thread_alive()) {
