@@ -146,7 +146,7 @@ void BM_DownloadPacedByAcks(benchmark::State& state) {
         return;
     }
     std::vector<Bytes> messages{unitmsg::settings()};
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < MACHINE_VALUES_PRGS_NUMBER; ++i) {
         unitmsg::Program p;
         p.index = static_cast<std::uint16_t>(i);
         messages.push_back(unitmsg::program(p));
@@ -173,7 +173,7 @@ void BM_DownloadPacedByAcks(benchmark::State& state) {
             if (m->code == QCode_e::PROGRESS) progress = m->get<std::int64_t>(1);
             done = m->code == QCode_e::DOWNLOADED_DATA_AVAILABLE;
         }
-        if (!done || progress != 200) {
+        if (!done || progress != MACHINE_VALUES_PRGS_NUMBER) {
             state.SkipWithError("download incomplete");
             return;
         }

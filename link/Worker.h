@@ -68,7 +68,6 @@ private:
     void _result(Run& run);
     RunEnd _watchdog_exit(Run& run);
     void _send_samples();
-    void _idle_wait(Run& run, std::int64_t manage_ns);
     void _reset_run_flags();
 
     const int _port;
