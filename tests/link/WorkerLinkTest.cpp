@@ -186,6 +186,9 @@ TEST(WorkerLink, SleepsOnceForTheLongestAndBeforeTheClientSteps) {
     rig.put(QCode_e::WORKER_SLEEP, 2.0);
     rig.put(QCode_e::CONNECT, std::string("127.0.0.1"));
     rig.worker.start_process_thread();
+    // The sleep counts from when the worker takes it: a loaded machine may
+    // start the thread late, so move the clock only after that.
+    ASSERT_TRUE(rig.commands_taken());
     EXPECT_FALSE(rig.unit.accept_now(100));
     rig.clock.advance_ms(1000);
     EXPECT_FALSE(rig.unit.accept_now(100));
