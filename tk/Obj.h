@@ -14,6 +14,8 @@ namespace tk {
 // command, variable, image), so argument vectors read naturally:
 //     tk::call({"grid", label, "-row", 0, "-sticky", "nsew"});
 // Each element is always one word: nothing is ever parsed as a script.
+// Text is plain UTF-8 on our side, NUL and characters above U+FFFF included;
+// the handle writes them in Tcl's own form and reads them back.
 class Obj {
 public:
     Obj();  // the empty string

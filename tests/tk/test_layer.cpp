@@ -1,6 +1,8 @@
 // Conversions and the typed helpers other folders build on.
 #include <gtest/gtest.h>
 
+#include <tcl.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +34,44 @@ TEST(TkText, Latin1RoundTripsThroughTk) {
         {"\xFF\xFE", "\xFF\xFE"},               // not UTF-8: kept as bytes
     };
     for (const Row& r : rows) EXPECT_EQ(tk::utf8_to_latin1(r.utf8), r.latin1) << "row " << r.utf8;
+}
+
+// Tcl keeps NUL and characters above U+FFFF in a form of its own; handed
+// plain UTF-8 bytes, "string toupper" wrote past its buffer on a four-byte
+// character and Tk cut text at the NUL.
+TEST(TkText, NulAndFourByteCharactersCrossTheBoundary) {
+    struct Row {
+        const char* name;
+        std::string text, back, upper;
+    } rows[] = {
+        {"NUL", std::string("a\0b", 3), std::string("a\0b", 3), std::string("A\0B", 3)},
+        {"four bytes", "\xF0\x9F\x98\x80x", "\xF0\x9F\x98\x80x", "\xF0\x9F\x98\x80X"},
+        {"lone F0 byte", "\xF0x", "\xC3\xB0x", "\xC3\x90X"},  // read as Latin-1, like Tcl
+        {"three bytes", "\xE2\x82\xAC\xC3\xA9", "\xE2\x82\xAC\xC3\xA9", "\xE2\x82\xAC\xC3\x89"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const tk::Obj o(r.text);
+        EXPECT_EQ(o.str(), r.back);
+        EXPECT_EQ(tk::call_str({"string", "toupper", o}), r.upper);
+        // The same string as Tcl's own decoder makes of these bytes.
+        const tk::Obj bytes = tk::Obj::borrow(Tcl_NewByteArrayObj(
+            reinterpret_cast<const unsigned char*>(r.text.data()), static_cast<int>(r.text.size())));
+        EXPECT_EQ(tk::call_str({"string", "equal", tk::call({"encoding", "convertfrom", "utf-8", bytes}), o}), "1");
+
+        tk::StringVar v(r.text);
+        auto entry = tk::Widget::create(tk::Widget::root(), "ttk::entry", {"-textvariable", v});
+        entry.call({"insert", "end", "!"});
+        EXPECT_EQ(v.get(), r.back + "!");
+        EXPECT_EQ(entry.call({"get"}).str(), r.back + "!");
+        entry.destroy();
+    }
+    tk::StringVar unit;
+    unit.set_latin1(std::string("ab\0\xB5", 4));
+    auto label = tk::Widget::create(tk::Widget::root(), "ttk::label", {"-textvariable", unit});
+    EXPECT_EQ(tk::call({"string", "length", unit.get_obj()}).to_int(), 4);
+    EXPECT_EQ(label.cget("-text").to_latin1(), std::string("ab\0\xB5", 4));
+    label.destroy();
 }
 
 TEST(TkPhoto, PutBlockTakesBothPixelLayouts) {
