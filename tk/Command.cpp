@@ -3,6 +3,8 @@
 #include <tcl.h>
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "tk/Call.h"
 #include "tk/Error.h"
@@ -26,9 +28,25 @@ struct Command::Holder {
 namespace {
 unsigned long g_next_id = 0;
 
+// Commands dropped while a script ran, deleted once the event is handled.
+std::vector<std::string> g_doomed;
+bool g_flush_pending = false;
+
+void flush_doomed(ClientData) {
+    g_flush_pending = false;
+    std::vector<std::string> names;
+    names.swap(g_doomed);
+    if (!Interp::exists()) return;
+    for (const std::string& name : names) Tcl_DeleteCommand(Interp::raw(), name.c_str());
+}
+
 int command_proc(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     // Keep the callable alive even if the call deletes its own command.
     std::shared_ptr<Command::Fn> fn = static_cast<Command::Holder*>(cd)->fn;
+    if (!fn) {  // dropped by its handle; deleted at idle time
+        Tcl_ResetResult(interp);
+        return TCL_OK;
+    }
     try {
         std::vector<Obj> args;
         args.reserve(static_cast<std::size_t>(objc > 0 ? objc - 1 : 0));
@@ -92,15 +110,33 @@ void Command::reset() {
     if (!h) return;
     h->owner = nullptr;  // delete_proc must not call back into us
     auto cleanup = std::move(_cleanup);
+    std::string name = std::move(_name);
     _detach();
     if (!Interp::exists()) return;  // the interpreter took its commands with it
     for (const auto& fn : cleanup) {
         try {
             fn();
-        } catch (const std::exception&) {
+        } catch (...) {  // reset() runs in destructors: nothing may escape
         }
     }
-    Tcl_DeleteCommandFromToken(Interp::raw(), h->token);
+    Tcl_Interp* interp = Interp::raw();
+    if (!Tcl_InterpActive(interp)) {
+        Tcl_DeleteCommandFromToken(interp, h->token);
+        return;
+    }
+    // Inside a callback, Tk may still hold a script that names this command
+    // (another binding of the event being handled, of the same owner). It
+    // stays defined, doing nothing, until the event loop is idle again.
+    h->fn.reset();
+    try {
+        g_doomed.push_back(std::move(name));
+        if (!g_flush_pending) {
+            Tcl_DoWhenIdle(flush_doomed, nullptr);
+            g_flush_pending = true;
+        }
+    } catch (...) {  // no memory: delete at once after all
+        Tcl_DeleteCommandFromToken(interp, h->token);
+    }
 }
 
 }  // namespace tk

@@ -13,6 +13,8 @@ namespace tk {
 // A C++ callable registered as a Tcl command under a fresh name
 // ("marvane_cb<N>"). The command lives exactly as long as this handle:
 // destroying (or reset()) deletes it, along with any binding made for it.
+// Dropped inside a callback, it does nothing from then on and is deleted
+// once the event loop is idle (Tk may still run a script that names it).
 // Use it wherever Tk wants a command: "-command", "-postcommand", "after".
 //     tk::Command quit([&] { done = true; });
 //     tk::call({"ttk::button", ".b", "-command", quit});

@@ -16,8 +16,10 @@ Interp::ErrorSink g_sink;
 
 // interp bgerror handler: called with the message and the options dict.
 int bgerror_proc(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-    std::string msg = objc > 1 ? Tcl_GetString(objv[1]) : "unknown error";
-    Interp::report_error(msg);
+    try {
+        Interp::report_error(objc > 1 ? Tcl_GetString(objv[1]) : "unknown error");
+    } catch (...) {  // nothing may unwind through Tcl's C frames
+    }
     Tcl_ResetResult(interp);
     return TCL_OK;
 }
@@ -82,8 +84,11 @@ void Interp::set_error_sink(ErrorSink sink) { g_sink = std::move(sink); }
 void Interp::report_error(const std::string& message) {
     std::string line = one_line(message);
     if (g_sink) {
-        g_sink(line);
-        return;
+        try {
+            g_sink(line);
+            return;
+        } catch (...) {  // a failing sink still leaves the line on standard error
+        }
     }
     std::cerr << "Error in callback: " << line << std::endl;
 }

@@ -15,6 +15,7 @@ struct Var::State {
     std::vector<std::shared_ptr<std::function<void()>>> callbacks;
     bool traced = false;
     bool dying = false;
+    bool* died = nullptr;  // set while the write callbacks run
 };
 
 namespace {
@@ -37,9 +38,14 @@ char* trace_proc(ClientData cd, Tcl_Interp*, const char*, const char*, int flags
         if (!s->dying && !(flags & TCL_INTERP_DESTROYED)) add_trace(s);
         return nullptr;
     }
-    // Copy: a callback may add or clear callbacks.
+    // Copy: a callback may add or clear callbacks, or destroy the variable
+    // with its owner, after which no further callback of it may run.
     auto callbacks = s->callbacks;
+    bool died = false;
+    bool* outer = s->died;
+    s->died = &died;
     for (const auto& cb : callbacks) {
+        if (died) return nullptr;
         try {
             (*cb)();
         } catch (const std::exception& e) {
@@ -48,6 +54,7 @@ char* trace_proc(ClientData cd, Tcl_Interp*, const char*, const char*, int flags
             Interp::report_error("unknown C++ exception");
         }
     }
+    if (!died) s->died = outer;
     return nullptr;
 }
 }  // namespace
@@ -68,7 +75,9 @@ Var& Var::operator=(Var&& o) noexcept {
 }
 
 Var::~Var() {
-    if (!_s || !Interp::exists()) return;
+    if (!_s) return;
+    if (_s->died) *_s->died = true;
+    if (!Interp::exists()) return;
     _s->dying = true;
     if (_s->traced)
         Tcl_UntraceVar2(Interp::raw(), _s->name.c_str(), nullptr, kTraceFlags, trace_proc, _s.get());

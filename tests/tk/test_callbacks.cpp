@@ -2,6 +2,8 @@
 // commands, the wheel never clicks.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "tests/support/tk/TkTest.h"
@@ -81,6 +83,60 @@ TEST(TkCallbacks, CommandLivesWithItsHandle) {
     tk::Command renamed([] {});
     tk::call({"rename", renamed, ""});
     EXPECT_FALSE(renamed.alive());
+}
+
+// An owner often ends inside one of its own callbacks (a popup's button
+// closes the popup): every handle must survive being destroyed while its
+// callback runs, and nothing of the owner may run after it (ASan watches).
+TEST(TkCallbacks, OwnerMayDieInsideItsOwnCallback) {
+    struct Owner {
+        tk::Widget button = tk::Widget::create(tk::Widget::root(), "ttk::button");
+        tk::Command cmd, binding;
+        tk::Timer timer;
+        tk::StringVar var;
+        int later = 0;  // written by a callback that must not run once the owner is gone
+    };
+    struct Row {
+        const char* name;
+        // Arms the owner so that its callback calls die(), then sets it off.
+        std::function<void(Owner&, std::function<void()> die)> arm_and_fire;
+    } rows[] = {
+        {"-command that destroys its own button",
+         [](Owner& o, std::function<void()> die) {
+             o.cmd = tk::Command([&o, die] { o.button.destroy(); die(); });
+             o.button.configure({"-command", o.cmd});
+             o.button.call({"invoke"});
+         }},
+        {"binding",
+         [](Owner& o, std::function<void()> die) {
+             o.binding = tk::bind(o.button, "<<Die>>", [die](const tk::Event&) { die(); });
+             o.cmd = tk::bind(o.button, "<<Die>>", [&o](const tk::Event&) { ++o.later; }, true);
+             tk::event_generate(o.button, "<<Die>>");
+         }},
+        {"timer", [](Owner& o, std::function<void()> die) { o.timer = tk::after(0, die); }},
+        {"write trace",
+         [](Owner& o, std::function<void()> die) {
+             o.var.on_write(die);
+             o.var.on_write([&o] { ++o.later; });
+             tk::call({"set", o.var, "x"});
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tk::test::ErrorLines errors;
+        tk::test::pump();
+        const std::size_t commands = tk::call({"info", "commands", "marvane_cb*"}).to_list().size();
+        auto owner = std::make_unique<Owner>();
+        const tk::Widget button = owner->button;
+        const std::string var = owner->var.name();
+        r.arm_and_fire(*owner, [&owner] { owner.reset(); });
+        EXPECT_TRUE(tk::test::pump_until([&] { return owner == nullptr; }));
+        tk::test::pump();
+        EXPECT_TRUE(errors.lines().empty()) << errors.lines().front();
+        EXPECT_EQ(tk::call({"info", "exists", var}).str(), "0") << "variable left behind";
+        EXPECT_EQ(tk::call({"info", "commands", "marvane_cb*"}).to_list().size(), commands) << "commands left behind";
+        button.destroy();
+    }
 }
 
 TEST(TkCallbacks, BindingGoesAwayWithItsHandleAndKeepsOthers) {
