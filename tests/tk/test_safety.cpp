@@ -64,6 +64,23 @@ TEST(TkSafety, BindingDeliversFieldsAsData) {
     });
     for (const std::string& text : hostile(probe)) tk::event_generate(frame, "<<Probe>>", {"-data", text});
     EXPECT_EQ(got, hostile(probe));
+
+    // Typed characters arrive the same way (%A, %K).
+    std::vector<std::string> chars, keysyms;
+    tk::Command keys = tk::bind(frame, "<KeyPress>", [&](const tk::Event& e) {
+        chars.push_back(e.ch);
+        keysyms.push_back(e.keysym);
+    });
+    frame.configure({"-width", 20, "-height", 20});
+    frame.grid();
+    tk::update();
+    tk::call({"focus", "-force", frame});
+    ASSERT_TRUE(tk::test::pump_until([&] { return tk::call_str({"focus"}) == frame.path(); }));
+    const std::vector<std::string> typed{"bracketleft", "dollar", "braceleft", "quotedbl", "backslash", "percent",
+                                         "semicolon"};
+    for (const std::string& k : typed) tk::event_generate(frame, "<KeyPress>", {"-keysym", k});
+    EXPECT_EQ(keysyms, typed);
+    EXPECT_EQ(chars, (std::vector<std::string>{"[", "$", "{", "\"", "\\", "%", ";"}));
     frame.destroy();
     EXPECT_EQ(probe.calls, 0);
 }
