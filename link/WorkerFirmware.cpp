@@ -1,6 +1,5 @@
 #include "link/WorkerFirmware.h"
 
-#include <optional>
 #include <vector>
 
 #include "records/CommonVars.h"
@@ -22,23 +21,6 @@ std::vector<std::string_view> split_dots(std::string_view text) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool all_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!is_digit(c)) return false;
-    return true;
-}
-
-// The second and third parts read as one decimal number; none when either is
-// not made of digits alone. At most a handful of digits fit an 8-character text.
-std::optional<std::int64_t> read_minor(const std::vector<std::string_view>& parts) {
-    if (!all_digits(parts[1]) || !all_digits(parts[2])) return std::nullopt;
-    std::int64_t v = 0;
-    for (std::string_view p : {parts[1], parts[2]})
-        for (char c : p) v = v * 10 + (c - '0');
-    return v;
-}
 
 }  // namespace
 
@@ -72,8 +54,8 @@ FirmwareVerdict check_unit_firmware(std::string_view unit_fw) {
         v.required = required;
         return v;
     }
-    const auto minor = read_minor(ufw_split);
-    const auto allowed = read_minor(ref_split);
+    const auto minor = firmware_minor(unit_fw);
+    const auto allowed = firmware_minor(ref);
     if (!minor || !allowed) return v;
     v.minor = *minor;
     if (*minor >= *allowed) {

@@ -10,9 +10,12 @@ std::optional<std::int64_t> firmware_minor(std::string_view version_text) {
     if (second == std::string_view::npos) return std::nullopt;
     auto third_end = version_text.find('.', second + 1);
     if (third_end == std::string_view::npos) third_end = version_text.size();
-    std::string digits(version_text.substr(first + 1, second - first - 1));
-    digits += version_text.substr(second + 1, third_end - second - 1);
-    if (digits.empty()) return std::nullopt;
+    const std::string_view middle = version_text.substr(first + 1, second - first - 1);
+    const std::string_view last = version_text.substr(second + 1, third_end - second - 1);
+    // An empty piece is no number, even where the other piece has digits.
+    if (middle.empty() || last.empty()) return std::nullopt;
+    std::string digits(middle);
+    digits += last;
     for (char c : digits)
         if (c < '0' || c > '9') return std::nullopt;
     std::int64_t out = 0;
