@@ -148,8 +148,14 @@ std::vector<ActualDisplay::Line> ActualDisplay::_lines(const std::string& text_c
 void ActualDisplay::draw() {
     // The panel is drawn in the canvas's own coordinates: where the frame
     // sits in its parent does not move the drawing.
-    const double W = tk::winfo_int("width", _frame);
-    const double H = tk::winfo_int("height", _frame);
+    const int W = tk::winfo_int("width", _frame);
+    const int H = tk::winfo_int("height", _frame);
+    // Peak programs update at every processing pass; most passes bring
+    // nothing new, and then the canvas is left alone.
+    Drawn now{W, H, _status, _mode_str, _tq_actual_value.text(), _tq_targ_value.text(), _unit_str, _max_peak_value,
+              _max_peak_over};
+    if (_drawn == now) return;
+    _drawn = std::move(now);
     _outer_rect.update_coordinates(5, 5, W - 5, H - 5);
     _outer_rect.draw(cv, _status);
     const RoundedRect& o = _outer_rect;

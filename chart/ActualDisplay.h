@@ -154,5 +154,14 @@ private:
     display::RoundedRect _inner_rect;
     display::Text _tq_actual_text, _tq_targ_text, _mode_text, _max_peak_text;
     std::map<int, std::string> _fonts;
+    // What the canvas shows now: a redraw with the same inputs would change nothing.
+    struct Drawn {
+        int width, height, status;
+        std::string mode, actual, targ, unit;
+        std::optional<double> max_peak;
+        bool over;
+        bool operator==(const Drawn&) const = default;
+    };
+    std::optional<Drawn> _drawn;
     tk::Command _configure;
 };

@@ -224,6 +224,17 @@ TEST_F(ActualDisplayTest, WideActualTextShrinksToFitTheWidth) {
     EXPECT_EQ(items().at(2).font, "Calibri 14 bold") << "nothing fits: the smallest size";
 }
 
+TEST_F(ActualDisplayTest, AnUpdateThatChangesNothingLeavesTheCanvasAlone) {
+    auto ids = [&] { return cv.call({"find", "all"}).to_strings(); };
+    const auto before = ids();
+    disp->update();
+    disp->update({.tq_actual = 0.0, .status = display::READY});
+    EXPECT_EQ(ids(), before);
+    disp->update({.tq_actual = 0});
+    EXPECT_NE(ids(), before) << "0 shows apart from 0.0";
+    EXPECT_EQ(texts().at(0), "0  cNm");
+}
+
 TEST_F(ActualDisplayTest, ResizeRedrawsWithoutAnUpdate) {
     auto before = items();
     cv.configure({"-width", 400});
