@@ -10,9 +10,12 @@
 
 namespace display {
 
-Text::Text(double x1, double y1, std::vector<std::string> font, std::string anchor, std::string color,
-           std::string text)
-    : _x1(x1), _y1(y1), _font(std::move(font)), _anchor(std::move(anchor)), _color(std::move(color)),
+Text::Text(double x1, double y1, std::vector<std::string> font, std::string anchor, std::string color, std::string text)
+    : _x1(x1),
+      _y1(y1),
+      _font(std::move(font)),
+      _anchor(std::move(anchor)),
+      _color(std::move(color)),
       _text(std::move(text)) {}
 
 void Text::update(const Fields& f) {
@@ -26,8 +29,8 @@ void Text::update(const Fields& f) {
 
 void Text::draw(const tk::Widget& cv) {
     if (_wdg) cv.call({"delete", *_wdg});
-    _wdg = cv.call({"create", "text", _x1, _y1, "-text", _text, "-font", tk::Obj(_font), "-anchor", _anchor,
-                    "-fill", _color})
+    _wdg = cv.call({"create", "text", _x1, _y1, "-text", _text, "-font", tk::Obj(_font), "-anchor", _anchor, "-fill",
+                    _color})
                .str();
 }
 
@@ -53,14 +56,16 @@ std::string RoundedRect::draw(const tk::Widget& cv, int status, std::span<const 
     const double r = _radius;
     // Each straight edge's ends are doubled so the spline keeps the edge
     // straight; each corner point becomes a curve of radius r.
-    const double pts[] = {
-        _x1 + r, _y1, _x1 + r, _y1, _x2 - r, _y1, _x2 - r, _y1, _x2,     _y1,
-        _x2,     _y1 + r, _x2, _y1 + r, _x2, _y2 - r, _x2, _y2 - r, _x2, _y2,
-        _x2 - r, _y2, _x2 - r, _y2, _x1 + r, _y2, _x1 + r, _y2, _x1,     _y2,
-        _x1,     _y2 - r, _x1, _y2 - r, _x1, _y1 + r, _x1, _y1 + r, _x1, _y1,
+    const std::pair<double, double> pts[] = {
+        {_x1 + r, _y1}, {_x1 + r, _y1}, {_x2 - r, _y1}, {_x2 - r, _y1}, {_x2, _y1},     {_x2, _y1 + r}, {_x2, _y1 + r},
+        {_x2, _y2 - r}, {_x2, _y2 - r}, {_x2, _y2},     {_x2 - r, _y2}, {_x2 - r, _y2}, {_x1 + r, _y2}, {_x1 + r, _y2},
+        {_x1, _y2},     {_x1, _y2 - r}, {_x1, _y2 - r}, {_x1, _y1 + r}, {_x1, _y1 + r}, {_x1, _y1},
     };
     std::vector<tk::Obj> argv{"create", "polygon"};
-    for (double v : pts) argv.emplace_back(v);
+    for (auto [x, y] : pts) {
+        argv.emplace_back(x);
+        argv.emplace_back(y);
+    }
     for (const char* o : {"-smooth", "1", "-outline", "lightgrey", "-fill"}) argv.emplace_back(o);
     argv.emplace_back(fill_for(status));
     argv.insert(argv.end(), options.begin(), options.end());
@@ -73,8 +78,10 @@ std::string RoundedRect::draw(const tk::Widget& cv, int status, std::span<const 
 using namespace display;
 
 ActualDisplay::ActualDisplay(const tk::Widget& parent, int col, int row)
-    : _outer_rect(0, 0, 10, 10, 25, {COLOR_RECT_DEFAULT, COLOR_RECT_DEFAULT, COLOR_RECT_OUTER_OK, COLOR_RECT_OUTER_NOK}),
-      _inner_rect(0, 0, 10, 10, 25, {COLOR_RECT_DEFAULT, COLOR_RECT_DEFAULT, COLOR_RECT_INNER_OK, COLOR_RECT_INNER_NOK}) {
+    : _outer_rect(0, 0, 10, 10, 25,
+                  {COLOR_RECT_DEFAULT, COLOR_RECT_DEFAULT, COLOR_RECT_OUTER_OK, COLOR_RECT_OUTER_NOK}),
+      _inner_rect(0, 0, 10, 10, 25,
+                  {COLOR_RECT_DEFAULT, COLOR_RECT_DEFAULT, COLOR_RECT_INNER_OK, COLOR_RECT_INNER_NOK}) {
     _frame = tk::Widget::create(parent, "ttk::frame");
     _frame.grid({"-column", col, "-row", row, "-sticky", "news"});
     _frame.columnconfigure(0, {"-weight", 1});
@@ -132,8 +139,8 @@ std::vector<ActualDisplay::Line> ActualDisplay::_lines(const std::string& text_c
     else
         lines.push_back({&_mode_text, _mode_str, FONT_SMALL_SIZE, text_color});
     lines.push_back({&_tq_actual_text, _tq_actual_value.text() + "  " + _unit_str, FONT_ACTUAL_MAX, text_color});
-    lines.push_back({&_tq_targ_text, "TARGET: " + _tq_targ_value.text() + " " + _unit_str, FONT_SMALL_SIZE,
-                     text_color});
+    lines.push_back(
+        {&_tq_targ_text, "TARGET: " + _tq_targ_value.text() + " " + _unit_str, FONT_SMALL_SIZE, text_color});
     if (_max_peak_value) {
         std::string color = text_color;
         if (_max_peak_over) color = _status == NOK ? COLOR_PEAK_OVER_ON_NOK : COLOR_PEAK_OVER;
@@ -152,7 +159,14 @@ void ActualDisplay::draw() {
     const int H = tk::winfo_int("height", _frame);
     // Peak programs update at every processing pass; most passes bring
     // nothing new, and then the canvas is left alone.
-    Drawn now{W, H, _status, _mode_str, _tq_actual_value.text(), _tq_targ_value.text(), _unit_str, _max_peak_value,
+    Drawn now{W,
+              H,
+              _status,
+              _mode_str,
+              _tq_actual_value.text(),
+              _tq_targ_value.text(),
+              _unit_str,
+              _max_peak_value,
               _max_peak_over};
     if (_drawn == now) return;
     _drawn = std::move(now);

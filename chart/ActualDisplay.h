@@ -61,8 +61,8 @@ public:
         std::optional<std::string> anchor{}, color{}, text{};
     };
 
-    Text(double x1 = 0, double y1 = 0, std::vector<std::string> font = {"Calibri", "12"},
-         std::string anchor = "center", std::string color = COLOR_TEXT_DEFAULT, std::string text = "");
+    Text(double x1 = 0, double y1 = 0, std::vector<std::string> font = {"Calibri", "12"}, std::string anchor = "center",
+         std::string color = COLOR_TEXT_DEFAULT, std::string text = "");
 
     // Given fields replace the stored ones; draws nothing.
     void update(const Fields& f);

@@ -18,7 +18,5 @@ struct PlainNumber {
     bool integral;
 
     // Shortest text that reads back as the same number.
-    std::string text() const {
-        return integral ? format_int(static_cast<std::int64_t>(value)) : format_real(value);
-    }
+    std::string text() const { return integral ? format_int(static_cast<std::int64_t>(value)) : format_real(value); }
 };

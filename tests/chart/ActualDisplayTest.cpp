@@ -170,8 +170,8 @@ TEST_F(ActualDisplayTest, ActualLineTakesTheLargestSizeThatFitsTheHeight) {
         const char* font;
     };
     // Four lines: three of 12 points and the minimum gaps leave the rest to the actual line.
-    for (const Row& r : std::vector<Row>{{80, "Calibri 34 bold"}, {70, "Calibri 23 bold"}, {60, "Calibri 14 bold"},
-                                         {40, "Calibri 14 bold"}}) {
+    for (const Row& r : std::vector<Row>{
+             {80, "Calibri 34 bold"}, {70, "Calibri 23 bold"}, {60, "Calibri 14 bold"}, {40, "Calibri 14 bold"}}) {
         set_inner_height(r.inner_h);
         auto all = items();
         ASSERT_EQ(all.size(), 6u) << r.inner_h;
@@ -240,6 +240,37 @@ TEST_F(ActualDisplayTest, ResizeRedrawsWithoutAnUpdate) {
     cv.configure({"-width", 400});
     ASSERT_TRUE(tk::test::pump_until([&] { return items().at(0).coords != before.at(0).coords; }));
     EXPECT_DOUBLE_EQ(items()[2].coords[0], tk::winfo_int("width", frame) / 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoundedRectTest, TwentyPointsAndAFillPerStatus) {
+    auto cv = tk::Widget::create(tk::Widget::root(), "canvas");
+    display::RoundedRect rect(0, 0, 10, 10, 25, {"red", "blue", "green"});
+    rect.update_coordinates(10, 20, 110, 80);
+    const std::string id = rect.draw(cv, display::TIGHTENING, std::vector<tk::Obj>{"-width", 3});
+    std::vector<double> coords;
+    for (const tk::Obj& c : cv.call({"coords", id}).to_list()) coords.push_back(c.to_double());
+    const std::vector<double> expected = {35,  20, 35,  20, 85,  20, 85, 20, 110, 20, 110, 45, 110, 45,
+                                          110, 55, 110, 55, 110, 80, 85, 80, 85,  80, 35,  80, 35,  80,
+                                          10,  80, 10,  55, 10,  55, 10, 45, 10,  45, 10,  20};
+    EXPECT_EQ(coords, expected);
+    EXPECT_EQ(cv.call({"itemcget", id, "-fill"}).str(), "blue");
+    EXPECT_EQ(cv.call({"itemcget", id, "-outline"}).str(), "lightgrey");
+    EXPECT_EQ(cv.call({"itemcget", id, "-width"}).to_double(), 3.0) << "further options reach the polygon";
+
+    struct Row {
+        int status;
+        const char* fill;
+    };
+    for (const Row& r : std::vector<Row>{{0, "red"}, {2, "green"}, {3, "#ffffff"}, {4, "#ffffff"}, {-1, "#ffffff"}}) {
+        const std::string again = rect.draw(cv, r.status);
+        EXPECT_EQ(cv.call({"itemcget", again, "-fill"}).str(), r.fill) << r.status;
+        EXPECT_EQ(cv.call({"find", "all"}).to_strings().size(), 1u) << "the previous polygon is gone";
+    }
+    cv.destroy();
 }
 
 }  // namespace
