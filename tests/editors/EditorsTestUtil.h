@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editors/Editors.h"
+#include "records/NumFormat.h"
 #include "tests/support/tk/TkTest.h"
 #include "tk/Call.h"
 #include "tk/Functions.h"
@@ -98,5 +99,30 @@ inline void double_click(const tk::Widget& w, int button = 1) {
 }
 
 inline std::string text(const tk::Widget& w) { return w.call({"get"}).str(); }
+
+}  // namespace etest
+
+namespace etest {
+
+// Picks the display unit in the settings panel, as the operator does.
+inline void set_unit(Editors& ed, int unit) { pick(ed.settings->cbox_unit._wdg, std::string(UNITS_AS_STRINGS[unit])); }
+
+// Every text, switch and combobox state the program form shows.
+inline std::vector<std::string> form_state(const GuiPrgs& p) {
+    std::vector<std::string> out;
+    for (const GuiWdg* w : p.wdgs) {
+        if (auto* sw = dynamic_cast<const GuiSwitch*>(w))
+            out.push_back(std::string(sw->isOn ? "on" : "off") + (sw->enabled ? "" : " locked"));
+        else
+            out.push_back(text(w->_wdg) + " " + w->_wdg.cget_str("-state"));
+    }
+    return out;
+}
+
+inline Bytes packed(const std::vector<PrgsData>& blocks) {
+    Bytes b;
+    for (const PrgsData& r : blocks) r.append_values_to_bytearray(b);
+    return b;
+}
 
 }  // namespace etest
