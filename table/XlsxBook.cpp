@@ -79,6 +79,9 @@ void Book::close(const std::string& path) {
     }
     std::free(_book->filename);
     _book->filename = name;
+    for (const auto& sheet : _sheets) {
+        sheet->write_widths();
+    }
     lxw_workbook* book = std::exchange(_book, nullptr);
     _sheets.clear();
     _formats.clear();
@@ -154,16 +157,24 @@ void Sheet::merge(int first_row, int first_col, int last_row, int last_col, std:
 void Sheet::column_width(int first_col, int last_col, double width) {
     const lxw_col_t first = col0(first_col);
     const lxw_col_t last = col0(last_col);
-    if (_width_set.size() <= last) {
-        _width_set.resize(last + 1u, false);
-    }
     for (lxw_col_t c = first; c <= last; ++c) {
-        if (_width_set[c]) {
-            throw Error("the width of column " + std::to_string(c + 1) + " is already set");
-        }
-        _width_set[c] = true;
+        _widths[c] = width;
     }
-    check(worksheet_set_column(_sheet, first, last, width, nullptr), "column width");
+}
+
+// The library keeps every call as its own entry, and overlapping entries make
+// a file Excel repairs: one call per run of equal widths.
+void Sheet::write_widths() {
+    for (auto it = _widths.begin(); it != _widths.end();) {
+        const auto [first, width] = *it;
+        int last = first;
+        while (++it != _widths.end() && it->first == last + 1 && it->second == width) {
+            last = it->first;
+        }
+        check(worksheet_set_column(_sheet, static_cast<lxw_col_t>(first), static_cast<lxw_col_t>(last), width,
+                                   nullptr),
+              "column width");
+    }
 }
 
 void Sheet::line_chart(const LineChart& spec) {

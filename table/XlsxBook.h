@@ -73,7 +73,8 @@ public:
     // Merges the range; only its top-left cell carries the text and the style.
     void merge(int first_row, int first_col, int last_row, int last_col, std::string_view utf8,
                const Style& style = {});
-    // Each column may be given a width once: the file keeps one entry per column.
+    // The last width given to a column counts; the file gets one entry per run
+    // of equal widths, written at close.
     void column_width(int first_col, int last_col, double width);
     void line_chart(const LineChart& chart);
 
@@ -82,11 +83,12 @@ private:
     Sheet(Book& book, lxw_worksheet* sheet, std::string name) : _book(book), _sheet(sheet), _name(std::move(name)) {}
 
     void blank(int row, int col, const Style& style);
+    void write_widths();
 
     Book& _book;
     lxw_worksheet* _sheet;
     std::string _name;
-    std::vector<bool> _width_set;
+    std::map<int, double> _widths;  // by 0-based column
 };
 
 class Book {

@@ -14,16 +14,9 @@ namespace {
 
 class XlsxBookTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("xlsxbook-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-        path = (dir / "book.xlsx").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path dir;
-    std::string path;
+    ScratchDir scratch;
+    fs::path dir = scratch.path;
+    std::string path = (dir / "book.xlsx").string();
 };
 
 const xlsx::Style kCaption{.fill = 0x00ced1, .font = "Calibri", .font_size = 11, .border = true, .centred = true};
@@ -73,9 +66,8 @@ TEST_F(XlsxBookTest, MergedRangesWidthsAndNamesFollowTheFileRules) {
         xlsx::Book book;
         xlsx::Sheet& sheet = book.add_sheet("PROGRAM 7 REPORT");
         sheet.merge(1, 1, 3, 6, "PROGRAM 7 REPORT", kCaption);
-        sheet.column_width(1, 2, 14.839999999999998);
+        sheet.column_width(1, 6, 14.839999999999998);
         sheet.column_width(3, 3, 10.6);
-        EXPECT_THROW(sheet.column_width(2, 4, 10.6), xlsx::Error);
         EXPECT_THROW(book.add_sheet("program 7 report"), xlsx::Error);
         EXPECT_THROW(book.add_sheet("bad:name"), xlsx::Error);
         EXPECT_THROW(book.add_sheet(std::string(32, 'x')), xlsx::Error);
@@ -92,7 +84,8 @@ TEST_F(XlsxBookTest, MergedRangesWidthsAndNamesFollowTheFileRules) {
     EXPECT_DOUBLE_EQ(dump.widths.at("PROGRAM 7 REPORT!A"), 15.5703125);
     EXPECT_DOUBLE_EQ(dump.widths.at("PROGRAM 7 REPORT!B"), 15.5703125);
     EXPECT_DOUBLE_EQ(dump.widths.at("PROGRAM 7 REPORT!C"), 11.28515625);
-    EXPECT_FALSE(dump.widths.contains("PROGRAM 7 REPORT!D"));
+    EXPECT_DOUBLE_EQ(dump.widths.at("PROGRAM 7 REPORT!F"), 15.5703125);
+    EXPECT_FALSE(dump.widths.contains("PROGRAM 7 REPORT!G"));
 }
 
 TEST_F(XlsxBookTest, LineChartTakesOneColumnAsItsOnlySeries) {

@@ -4,6 +4,7 @@
 //
 //     const XlsxDump book = read_xlsx(path);
 //     EXPECT_EQ(book.cell("PROGRAM 7 REPORT", "A1").value, "PROGRAM 7 REPORT");
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -54,3 +55,12 @@ struct XlsxDump {
 // Fails the calling test (ADD_FAILURE) and returns an empty dump when the
 // reader cannot open the file.
 XlsxDump read_xlsx(const std::string& path);
+
+// A folder of the running test's own, removed with everything in it.
+struct ScratchDir {
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::filesystem::path path;
+};

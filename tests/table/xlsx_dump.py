@@ -16,6 +16,7 @@ import sys
 import zipfile
 
 import openpyxl
+from openpyxl.cell.cell import MergedCell
 from openpyxl.utils import get_column_letter
 
 
@@ -48,7 +49,8 @@ def main(path):
         name = ws.title
         lines.append(["sheet", name])
         for (r, c), cell in sorted(ws._cells.items()):
-            if cell.value is None and not cell.has_style:
+            # The reader fills the hidden cells of a merged range itself.
+            if isinstance(cell, MergedCell) or (cell.value is None and not cell.has_style):
                 continue
             kind = "n" if isinstance(cell.value, (int, float)) else "s" if cell.value is not None else ""
             b = cell.border
