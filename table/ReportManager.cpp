@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "chart/MeasureTracker.h"
 #include "files/ReplaceFile.h"
 #include "records/Latin1.h"
 #include "records/NumFormat.h"
@@ -107,24 +108,50 @@ double row_number(const ReportRow& row, const std::optional<double>& value, std:
 
 // The pairs of rows at the report's positions; positions beyond the list are
 // simply absent.
-std::span<const ReportRow> report_rows(const ReportSource& report, std::span<const ReportRow> rows) {
+std::span<const ReportRow> report_rows(std::int64_t from, std::int64_t to, std::span<const ReportRow> rows) {
     const auto size = static_cast<std::int64_t>(rows.size());
-    const std::int64_t first = std::clamp<std::int64_t>(report.first, 0, size);
-    const std::int64_t last = std::clamp<std::int64_t>(report.last, first, size);
+    const std::int64_t first = std::clamp<std::int64_t>(from, 0, size);
+    const std::int64_t last = std::clamp<std::int64_t>(to, first, size);
     return rows.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
 }
 
 }  // namespace
 
+// What a sheet reads of one report, taken from its tracker once: its program,
+// the positions of its results among all rows (last excluded), its latest
+// result record and the tool/part texts (Latin-1, as records hold them).
+struct ReportManager::ReportSource {
+    std::string prgnum;
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    const TableData* data = nullptr;
+    std::string tool_model;
+    std::string tool_serial;
+};
+
+ReportManager::ReportSource ReportManager::source_of(const std::shared_ptr<MeasureTracker>& m_tracker) {
+    if (!m_tracker) {
+        throw ReportError("a report is missing from the list of reports");
+    }
+    const auto [first, last] = m_tracker->get_boundaries();
+    const std::optional<int> prgnum = m_tracker->get_prgnum();
+    return {.prgnum = prgnum ? format_int(*prgnum) : std::string(),
+            .first = first,
+            .last = last,
+            .data = &m_tracker->get_data(),
+            .tool_model = m_tracker->get_tool_model(),
+            .tool_serial = m_tracker->get_tool_serial()};
+}
+
 bool ReportManager::export_single_report(const std::string& export_path, std::int64_t report_idx,
-                                         std::span<const ReportSource> reports, const SettingsData& sets_data,
-                                         std::span<const ReportRow> rows) {
-    if (export_path.empty() || report_idx < 0 || report_idx >= static_cast<std::int64_t>(reports.size())) {
+                                         std::span<const std::shared_ptr<MeasureTracker>> m_trackers,
+                                         const SettingsData& sets_data, std::span<const ReportRow> rows) {
+    if (export_path.empty() || report_idx < 0 || report_idx >= static_cast<std::int64_t>(m_trackers.size())) {
         return false;
     }
-    const ReportSource& report = reports[static_cast<std::size_t>(report_idx)];
-    if (report_rows(report, rows).empty()) {
-        throw ReportError("report " + std::to_string(report_idx + 1) + " (program " + format_int(report.prgnum) +
+    const ReportSource report = source_of(m_trackers[static_cast<std::size_t>(report_idx)]);
+    if (report_rows(report.first, report.last, rows).empty()) {
+        throw ReportError("report " + std::to_string(report_idx + 1) + " (program " + report.prgnum +
                           ") has no result yet: there is nothing to save");
     }
     xlsx::Book book;
@@ -133,17 +160,18 @@ bool ReportManager::export_single_report(const std::string& export_path, std::in
     return true;
 }
 
-bool ReportManager::export_all(const std::string& export_path, std::span<const ReportSource> reports,
+bool ReportManager::export_all(const std::string& export_path,
+                               std::span<const std::shared_ptr<MeasureTracker>> m_trackers,
                                const SettingsData& sets_data, std::span<const ReportRow> rows) {
     if (export_path.empty()) {
         return false;
     }
     xlsx::Book book;
     const std::string stamp = time_stamp();
-    for (const ReportSource& report : reports) {
-        _single_group_export(book, report, rows, stamp, sets_data);
+    for (const auto& m_tracker : m_trackers) {
+        _single_group_export(book, source_of(m_tracker), rows, stamp, sets_data);
     }
-    if (reports.empty()) {
+    if (m_trackers.empty()) {
         book.add_sheet("Sheet");
     }
     save(book, export_path);
@@ -168,9 +196,9 @@ void ReportManager::_single_group_export(xlsx::Book& book, const ReportSource& m
     for (const auto& sheet : book.sheets()) {
         taken.push_back(sheet->name());
     }
-    const std::string title = unique_title("PROGRAM " + format_int(m_tracker.prgnum) + " REPORT", taken);
+    const std::string title = unique_title("PROGRAM " + m_tracker.prgnum + " REPORT", taken);
     xlsx::Sheet& sheet = book.add_sheet(title);
-    const std::span<const ReportRow> own_rows = report_rows(m_tracker, rows);
+    const std::span<const ReportRow> own_rows = report_rows(m_tracker.first, m_tracker.last, rows);
 
     _create_stats_title(sheet, sheet.name(), TITLE_FIRST_ROW, TITLE_LAST_ROW, FIRST_COL, LAST_COL, _TITLE_BG_COLOR);
     const int info_end = _create_info_cells(sheet, TITLE_LAST_ROW + 3, FIRST_COL, _HEADER_BG_COLOR, tstamp_str,
@@ -182,7 +210,7 @@ void ReportManager::_single_group_export(xlsx::Book& book, const ReportSource& m
     const ResultRowPieces first = read_row(own_rows.front());
     const double target = row_number(own_rows.front(), first.target, "target");
     if (m_tracker.data == nullptr) {
-        throw ReportError("report of program " + format_int(m_tracker.prgnum) + " has no result record");
+        throw ReportError("report of program " + m_tracker.prgnum + " has no result record");
     }
     const int stats_end =
         _create_stats_header(sheet, info_end + 2, _HEADER_BG_COLOR, *m_tracker.data, target, first.mode);

@@ -7,16 +7,17 @@
 //     // "Save last report": false when nothing was to be written (no path,
 //     // no such report); throws ReportError or files::WriteError on failure.
 //     if (!writer.export_single_report(path, std::ssize(chart.m_trackers) - 1, chart.m_trackers,
-//                                      chart.measures, settings.data_block, table.permanent_rows())) { ... }
+//                                      settings.data_block, rows)) { ... }   // rows: std::vector<ReportRow>
 //     // "Save all reports": a report without results gets its title and
 //     // information only, so it never sinks the others.
-//     (void)writer.export_all(path, chart.m_trackers, chart.measures, settings.data_block, rows);
+//     if (writer.export_all(path, chart.m_trackers, settings.data_block, rows)) { ... }
 //
 // The file is built whole in memory and then replaces `path` through
 // files::replace_file_with: a failed export leaves an existing file as it was.
 // Main thread only, one export at a time (the report statistics below live on
 // the writer).
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,7 @@
 
 #include "records/Clock.h"
 
+class MeasureTracker;
 class SettingsData;
 class TableData;
 namespace xlsx {
@@ -42,18 +44,6 @@ public:
 
 // The results table's rows: (measure id, result-row text), in arrival order.
 using ReportRow = std::pair<std::int64_t, std::string>;
-
-// What a sheet reads of one report: its program, the positions of its results
-// among all rows (last excluded), its latest result record and the tool/part
-// texts (Latin-1, as records hold them).
-struct ReportSource {
-    std::int64_t prgnum = 0;
-    std::int64_t first = 0;
-    std::int64_t last = 0;
-    const TableData* data = nullptr;
-    std::string tool_model{};
-    std::string tool_serial{};
-};
 
 // What a sheet's statistics block read of its report, kept for the lines and
 // charts below it: counts, torques in the report's unit, the tolerance in
@@ -89,21 +79,26 @@ public:
 
     explicit ReportManager(const Clock& clock = SystemClock()) : _clock(clock) {}
 
-    // Writes one sheet for reports[report_idx]. False, with nothing written,
-    // when export_path is empty or report_idx is not a report's position
-    // (negative included). Throws ReportError when the report has no result.
+    // Writes one sheet for m_trackers[report_idx]. False, with nothing
+    // written, when export_path is empty or report_idx is not a report's
+    // position (negative included). Throws ReportError when the report has no
+    // result; files::WriteError or xlsx::Error when the file cannot be made.
     [[nodiscard]] bool export_single_report(const std::string& export_path, std::int64_t report_idx,
-                                            std::span<const ReportSource> reports, const SettingsData& sets_data,
-                                            std::span<const ReportRow> rows);
+                                            std::span<const std::shared_ptr<MeasureTracker>> m_trackers,
+                                            const SettingsData& sets_data, std::span<const ReportRow> rows);
     // One sheet per report; with none the file holds one empty sheet "Sheet".
     // False, with nothing written, when export_path is empty.
-    [[nodiscard]] bool export_all(const std::string& export_path, std::span<const ReportSource> reports,
+    [[nodiscard]] bool export_all(const std::string& export_path,
+                                  std::span<const std::shared_ptr<MeasureTracker>> m_trackers,
                                   const SettingsData& sets_data, std::span<const ReportRow> rows);
 
     // The report statistics of the last sheet written (all 0 before the first).
     ReportStats stats;
 
 private:
+    struct ReportSource;
+    static ReportSource source_of(const std::shared_ptr<MeasureTracker>& m_tracker);
+
     std::string time_stamp() const;
     void save(xlsx::Book& book, const std::string& export_path) const;
 

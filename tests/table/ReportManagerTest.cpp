@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "XlsxDump.h"
+#include "chart/MeasureTracker.h"
 #include "files/ReplaceFile.h"
 #include "records/SettingsData.h"
 #include "records/TableData.h"
@@ -69,26 +70,23 @@ protected:
 
     // Appends a report of program prgnum with these results, rows written by
     // the results table's own builder in the record's unit.
-    void add_report(std::int64_t prgnum, const std::vector<Result>& results, std::int64_t unit = units::NM,
+    void add_report(int prgnum, const std::vector<Result>& results, std::int64_t unit = units::NM,
                     std::string tool_model = "", std::string tool_serial = "") {
-        const auto first = static_cast<std::int64_t>(rows.size());
+        auto tracker = std::make_shared<MeasureTracker>(prgnum);
+        tracker->start(static_cast<int>(rows.size()));
+        tracker->tool_model_text = std::move(tool_model);
+        tracker->tool_serial_text = std::move(tool_serial);
         std::int64_t n = 0;
         for (const Result& r : results) {
-            TableData d;
+            TableData d = statistics(unit);
             d.set_datafield_value(d.id_target, r.target_cnm, true);
             d.set_datafield_value(d.id_actual, r.actual_cnm, true);
-            d.set_datafield_value(d.id_unit, unit);
             d.set_datafield_value(d.id_mode, r.mode);
             d.set_datafield_value(d.id_result, r.ok);
             rows.emplace_back(static_cast<std::int64_t>(rows.size()), build_result_row(d, ++n, clock).text);
+            tracker->update_with_data(d);
         }
-        records.push_back(std::make_unique<TableData>(statistics(unit)));
-        reports.push_back({.prgnum = prgnum,
-                           .first = first,
-                           .last = static_cast<std::int64_t>(rows.size()),
-                           .data = records.back().get(),
-                           .tool_model = std::move(tool_model),
-                           .tool_serial = std::move(tool_serial)});
+        reports.push_back(std::move(tracker));
     }
 
     std::string stamp() const {
@@ -109,8 +107,7 @@ protected:
     ReportManager writer{clock};
     SettingsData sets;
     std::vector<ReportRow> rows;
-    std::vector<std::unique_ptr<TableData>> records;
-    std::vector<ReportSource> reports;
+    std::vector<std::shared_ptr<MeasureTracker>> reports;
     ScratchDir scratch;
     fs::path dir = scratch.path;
     std::string path = (dir / "report.xlsx").string();
@@ -221,12 +218,16 @@ TEST_F(ReportManagerTest, EveryReportGetsItsOwnUniquelyTitledSheet) {
     add_report(7, {{}}, units::NM, "tool A", "sn A");
     add_report(7, {{}, {}}, units::NM, "tool B", "sn B");
     add_report(12, {{}}, units::NM, "tool C", "sn C");
+    // The last report names the tool the unit sent (Latin-1) and reaches past the rows.
+    reports[2]->tool_model_from_unit = true;
+    reports[2]->get_data().set_datafield_value(reports[2]->get_data().id_prg_descr, Bytes{'M', 0xe9, 'c', 'a', 0, 'x'});
+    reports[2]->_l_idx += 2;
     ASSERT_TRUE(writer.export_all(path, reports, sets, rows));
 
     const XlsxDump book = read_xlsx(path);
     const std::vector<std::string> titles = {"PROGRAM 7 REPORT", "PROGRAM 7 REPORT1", "PROGRAM 12 REPORT"};
     ASSERT_EQ(book.sheets, titles);
-    const std::vector<std::string> tools = {"tool A", "tool B", "tool C"};
+    const std::vector<std::string> tools = {"tool A", "tool B", "M\xc3\xa9" "ca"};
     for (std::size_t i = 0; i < titles.size(); ++i) {
         const std::string& S = titles[i];
         EXPECT_EQ(book.cell(S, "A1").value, S);
@@ -238,6 +239,7 @@ TEST_F(ReportManagerTest, EveryReportGetsItsOwnUniquelyTitledSheet) {
     EXPECT_EQ(book.cell(titles[1], "A32").value, "2");
     EXPECT_EQ(book.cell(titles[1], "A33").value, "");
     EXPECT_EQ(book.charts.at(titles[1])[0].values, "'PROGRAM 7 REPORT1'!$D$31:$D$32");
+    EXPECT_EQ(book.charts.at(titles[2])[0].values, "'PROGRAM 12 REPORT'!$D$31");
 }
 
 TEST_F(ReportManagerTest, NothingToWriteIsToldApartFromAWrittenFile) {
