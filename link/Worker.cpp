@@ -274,18 +274,20 @@ void Worker::_sleep(Run& run, double seconds) {
     }
 }
 
-void Worker::_upload(Message& msg) {
-    SettingsData settings = msg.take<SettingsData>(1);
+void Worker::_upload(const Message& msg) {
+    // The programs come either as one list (item 2) or one item each (items 2
+    // to 201); the client copies them, so the shared records stay untouched.
     std::vector<PrgsData> prgs;
-    if (msg.size() == 3 && std::holds_alternative<std::vector<PrgsData>>(msg.item(2))) {
-        prgs = msg.take<std::vector<PrgsData>>(2);
+    if (msg.size() == 3 && std::holds_alternative<Shared<std::vector<PrgsData>>>(msg.item(2))) {
+        prgs = msg.get<std::vector<PrgsData>>(2);
     } else {
         prgs.reserve(msg.size() - 2);
-        for (std::size_t pos = 2; pos < msg.size(); ++pos) prgs.push_back(msg.take<PrgsData>(pos));
+        for (std::size_t pos = 2; pos < msg.size(); ++pos) prgs.push_back(msg.get<PrgsData>(pos));
     }
     if (prgs.size() != static_cast<std::size_t>(MACHINE_VALUES_PRGS_NUMBER))
         throw std::invalid_argument("UPLOAD_TO_UNIT carries " + std::to_string(prgs.size()) + " programs, not " +
                                     std::to_string(MACHINE_VALUES_PRGS_NUMBER));
+    const SettingsData& settings = msg.get<SettingsData>(1);
     ZPC_ClientManage& c = *_zpc_client;
     c.SetCommand(ZPC_CMD_UPLOAD_REQ);
     c.SendSettingsData(settings);
