@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tk/Functions.h"
+#include "widgets/Styles.h"
 #include "widgets/TkDialogs.h"
 
 namespace {
@@ -39,6 +40,8 @@ Gui::Gui(const tk::Widget& root_, MessageQueue* g_queue_, MessageQueue* w_queue_
 Gui::~Gui() {
     popup_connect.reset();
     popup_progress.reset();
+    settings_obj.reset();
+    prgs_obj.reset();
     // Once the root window is gone, so is everything built on it.
     if (tk::main_window_count() == 0) return;
     try {
@@ -55,8 +58,7 @@ Gui::~Gui() {
 void Gui::_build_styles() {
     tk::style_configure("Note.TNotebook", {});
     tk::style_configure("Note.TNotebook.Tab", {"-font", "Calibri 12"});
-    tk::style_configure("White.TFrame", {"-background", "white"});
-    tk::style_configure("White.TRadiobutton", {"-background", "white"});
+    define_shared_styles();
 }
 
 void Gui::_build_notebook() {
@@ -97,10 +99,16 @@ void Gui::_build_notebook() {
     prgs_frame.columnconfigure(0, {"-weight", 1});
     prgs_frame.columnconfigure(1, {"-weight", 1});
     prgs_frame.rowconfigure(0, {"-weight", 1});
+    prgs_obj = std::make_unique<GuiPrgs>(prgs_frame, _dialogs, 0, 0);
+    settings_obj = std::make_unique<GuiSettings>(prgs_frame, _dialogs, 1, 0);
     notebook.call({"add", prgs_and_sets_container, "-text", "    Programs & Settings    "});
 }
 
-void Gui::_wire_panels() {}
+void Gui::_wire_panels() {
+    settings_obj->set_unit_selection_cb([this](int from_unit, int to_unit) { _unit_selection_cb(from_unit, to_unit); });
+    prgs_obj->set_get_unit_function([this] { return settings_obj->get_current_unit(); });
+    prgs_obj->show_unit_labels(settings_obj->_textvar_unit);
+}
 
 void Gui::_take_startup_snapshot() {
     try {

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "editors/GuiPrgs.h"
+#include "editors/GuiSettings.h"
 #include "records/Codes.h"
 #include "records/PrgsData.h"
 #include "records/SettingsData.h"
@@ -131,6 +133,8 @@ public:
     tk::Widget report_frame;
     tk::Widget prgs_and_sets_container;
     tk::Widget prgs_frame;
+    std::unique_ptr<GuiPrgs> prgs_obj;
+    std::unique_ptr<GuiSettings> settings_obj;
 
 private:
     void _build_handler_table();
@@ -167,10 +171,9 @@ private:
     SettingsData& _settings_record();
     std::vector<PrgsData>& _program_records();
     void _commit_forms();
-    void _adopt_configuration(const SettingsData& settings, const std::vector<PrgsData>& programs,
-                              const char* source);
+    // All or nothing: throws RecordRefused and changes nothing.
+    void _adopt_configuration(SettingsData settings, std::vector<PrgsData> programs, const char* source);
     void _adopt_unit_identity(const SettingsData& unit);
-    static int _shown_program_of(const SettingsData& settings, const char* source);
 
     // configuration file
     Bytes _config_bytes();
@@ -186,6 +189,7 @@ private:
 
     // panel callbacks
     void _unit_selection_cb(int from_unit, int to_unit);
+    void _set_fatcs(const SettingsData& sets_data);
     void _new_prg_sel_cb();
 
     void _put(Message m);
@@ -199,8 +203,4 @@ private:
     std::function<void()> _new_tab_selected_cb;
     std::vector<tk::Command> _menu_commands;
 
-    // Stand-ins for the configuration forms.
-    SettingsData _forms_settings;
-    std::vector<PrgsData> _forms_programs = std::vector<PrgsData>(PRGS_NUM);
-    int _forms_prg_curr = 1;
 };

@@ -14,7 +14,7 @@ constexpr const char* MENU_FONT = "Calibri 10";
 }  // namespace
 
 void Gui::_build_menus() {
-    menubar = tk::Widget::create(root, "menu");
+    menubar = tk::Widget::create(root, "menu", {"-tearoff", 0});
     root.configure({"-menu", menubar});
 
     const auto make_menu = [&] { return tk::Widget::create(menubar, "menu", {"-tearoff", 0}); };
