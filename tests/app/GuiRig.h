@@ -5,7 +5,6 @@
 
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,17 +18,21 @@
 
 namespace apptest {
 
-// Collects what the code under test prints on standard output.
+// Collects what the code under test prints on standard output, from its
+// construction to the first text().
 class CaptureStdout {
 public:
-    CaptureStdout() : _old(std::cout.rdbuf(_buf.rdbuf())) {}
-    ~CaptureStdout() { std::cout.rdbuf(_old); }
-    std::string text() const { return _buf.str(); }
-    void clear() { _buf.str(""); }
+    CaptureStdout() { testing::internal::CaptureStdout(); }
+    ~CaptureStdout() { text(); }
+    const std::string& text() {
+        if (!_done) _text = testing::internal::GetCapturedStdout();
+        _done = true;
+        return _text;
+    }
 
 private:
-    std::ostringstream _buf;
-    std::streambuf* _old;
+    bool _done = false;
+    std::string _text;
 };
 
 // The menu of the menu bar whose cascade reads `label`.
