@@ -59,8 +59,17 @@ Worker::~Worker() {
 
 void Worker::start_process_thread() {
     if (process_thread.joinable()) {
+        // A run that was just told to stop ends within a pass or two. Waiting
+        // for it (briefly) keeps this start from being swallowed: otherwise the
+        // new commands would queue behind the stop for a run about to end.
+        constexpr auto STOPPING_RUN_WAIT = std::chrono::milliseconds(300);
+        const auto deadline = std::chrono::steady_clock::now() + STOPPING_RUN_WAIT;
+        while (_alive.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (_alive.load(std::memory_order_acquire)) return;
         process_thread.join();
+        // What the ended run left unread was meant for it, never for the new one.
+        w_queue.clear();
     }
     _alive.store(true, std::memory_order_release);
     process_thread = std::thread([this] { _process(); });
