@@ -96,6 +96,12 @@ void fill_columns(cairo_t* cr, const Line& line, const Transform& tf, double lw)
     cairo_stroke(cr);
 }
 
+// Images in memory and windows on screen, as against vector files.
+bool on_pixel_grid(cairo_t* cr) {
+    const cairo_surface_type_t t = cairo_surface_get_type(cairo_get_target(cr));
+    return t == CAIRO_SURFACE_TYPE_IMAGE || t == CAIRO_SURFACE_TYPE_XLIB;
+}
+
 void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi) {
     const auto& xs = line.x();
     const auto& ys = line.y();
@@ -106,7 +112,7 @@ void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi)
         line.reduced().feed(xs, ys, ColumnMap{tf.xl.lo, tf.box.w / (tf.xl.hi - tf.xl.lo), columns}, &line.blocks());
         // Column bars are exact only on a pixel grid: a PDF or SVG zoomed in
         // would show them as a staircase, so vector files get the reduced path.
-        if (line.style() == LS_SOLID && cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+        if (line.style() == LS_SOLID && on_pixel_grid(cr)) {
             fill_columns(cr, line, tf, lw);
             return;
         }
