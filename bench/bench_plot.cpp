@@ -2,56 +2,12 @@
 // labels, fixed limits) for curves of 1,000 / 100,000 / 1,000,000 points.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <memory>
-
-#include "plot/Figure.h"
+#include "bench/PlotChart.h"
 #include "plot/Renderer.h"
 
 namespace {
 
-struct Chart {
-  std::unique_ptr<plot::Figure> fig;
-  std::shared_ptr<plot::Axes> ax;
-  std::shared_ptr<plot::Line> line;
-  double t_end = 0;
-  size_t n = 0;
-
-  explicit Chart(size_t points) : n(points) {
-    plot::use_style("ggplot");
-    fig = std::make_unique<plot::Figure>(900, 500);
-    ax = fig->add_subplot();
-    ax->set_title("TORQUE VS TIME");
-    ax->set_xlabel("TIME [sec]");
-    ax->set_ylabel("TORQUE [ cNm ]");
-    std::vector<double> t(points), y(points);
-    for (size_t i = 0; i < points; ++i) {
-      t[i] = static_cast<double>(i) * 1e-3;
-      y[i] = 150 * std::sin(t[i] / (points * 1e-3) * 3.0) + 8 * std::sin(static_cast<double>(i) * 0.7);
-    }
-    t_end = t.back();
-    const struct {
-      double y;
-      const char* color;
-      double width;
-      plot::LineStyle_e style;
-      const char* label;
-      plot::VAlign_e va;
-    } bands[] = {{100, "red", 0.9, plot::LS_SOLID, "Torque Min: 100.0", plot::VA_TOP},
-                 {200, "red", 0.9, plot::LS_SOLID, "Torque Max: 200.0", plot::VA_BOTTOM},
-                 {150, "#219633", 0.7, plot::LS_DASHED, "Torque Target: 150.0", plot::VA_TOP},
-                 {165, "#219633", 0.7, plot::LS_SOLID, "165.0", plot::VA_BOTTOM},
-                 {135, "#219633", 0.7, plot::LS_SOLID, "135.0", plot::VA_TOP}};
-    for (const auto& b : bands) {
-      ax->axhline(b.y, {.color = b.color, .width = b.width, .style = b.style});
-      ax->text(t_end * 1.25, b.y, b.label,
-               {.color = b.color, .ha = plot::HA_RIGHT, .va = b.va, .family = "serif", .size = "small"});
-    }
-    line = ax->plot(std::move(t), std::move(y), {.color = "#5a9ced", .width = 0.9});
-    ax->set_xlim(0, t_end * 1.25);
-    ax->set_ylim(0, 287.5);
-  }
-};
+using Chart = bench::PlotChart;
 
 // A redraw with the curve unchanged (a label moved).
 void BM_Redraw(benchmark::State& state) {
@@ -132,8 +88,39 @@ void BM_RedrawAfterViewChange(benchmark::State& state) {
   }
 }
 
+// The growth checks alone, on a curve of 10 million points: 250 new samples
+// handed over as the whole lists (set_data must verify the old points) or as
+// the new ones (append). The curve is set back whenever it grew by a tenth.
+void BM_GrowBy250(benchmark::State& state) {
+    const bool whole = state.range(0) == 1;
+    const size_t n = 10000000;
+    std::vector<double> t(n), y(n, 1.0);
+    for (size_t i = 0; i < n; ++i) t[i] = static_cast<double>(i) * 1e-3;
+    plot::Line line(plot::Rgba{}, 1.0, plot::LS_SOLID, "");
+    line.set_data(t, y);
+    std::vector<double> xs(250), ys(250, 2.0);
+    for (auto _ : state) {
+        if (t.size() > n + n / 10) {
+            state.PauseTiming();
+            t.resize(n);
+            y.resize(n);
+            line.set_data(t, y);
+            state.ResumeTiming();
+        }
+        for (size_t k = 0; k < xs.size(); ++k) xs[k] = t.back() + static_cast<double>(k + 1) * 1e-3;
+        t.insert(t.end(), xs.begin(), xs.end());
+        y.insert(y.end(), ys.begin(), ys.end());
+        if (whole)
+            line.set_data(t, y);
+        else
+            line.append(xs, ys);
+    }
+    state.SetLabel(whole ? "set_data" : "append");
+}
+
 }  // namespace
 
+BENCHMARK(BM_GrowBy250)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAfterAppend)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAfterSetData)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
