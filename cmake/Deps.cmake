@@ -8,24 +8,23 @@ add_library(marvane_tcltk INTERFACE)
 target_include_directories(marvane_tcltk INTERFACE ${TCL_INCLUDE_PATH} ${TK_INCLUDE_PATH})
 target_link_libraries(marvane_tcltk INTERFACE ${TK_LIBRARY} ${TCL_LIBRARY})
 add_library(marvane::tcltk ALIAS marvane_tcltk)
+# Xlib itself, for code that works on a Tk window's X side.
+find_package(X11 REQUIRED)
 
-pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo)
+# cairo-xlib: figures are drawn straight into their widget's X window.
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo cairo-xlib)
 add_library(marvane::cairo ALIAS PkgConfig::PANGOCAIRO)
 
-pkg_check_modules(XLSXWRITER IMPORTED_TARGET xlsxwriter)
-if(XLSXWRITER_FOUND)
-  add_library(marvane::xlsxwriter ALIAS PkgConfig::XLSXWRITER)
-endif()
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+add_library(marvane::xlsxwriter ALIAS PkgConfig::XLSXWRITER)
 
 # libxdo ships no .pc file.
-find_path(XDO_INCLUDE_DIR xdo.h)
-find_library(XDO_LIBRARY xdo)
-if(XDO_INCLUDE_DIR AND XDO_LIBRARY)
-  add_library(marvane_xdo INTERFACE)
-  target_include_directories(marvane_xdo INTERFACE ${XDO_INCLUDE_DIR})
-  target_link_libraries(marvane_xdo INTERFACE ${XDO_LIBRARY})
-  add_library(marvane::xdo ALIAS marvane_xdo)
-endif()
+find_path(XDO_INCLUDE_DIR xdo.h REQUIRED)
+find_library(XDO_LIBRARY xdo REQUIRED)
+add_library(marvane_xdo INTERFACE)
+target_include_directories(marvane_xdo INTERFACE ${XDO_INCLUDE_DIR})
+target_link_libraries(marvane_xdo INTERFACE ${XDO_LIBRARY})
+add_library(marvane::xdo ALIAS marvane_xdo)
 
 if(MARVANE_TESTS)
   find_package(GTest REQUIRED)

@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  tcl-dev tk-dev libtk-img
+  tcl-dev tk-dev libtk-img libx11-dev
   libcairo2-dev libpango1.0-dev
   libxlsxwriter-dev libxdo-dev
   fonts-crosextra-carlito fonts-dejavu-core fontconfig
   xvfb xauth x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
+  python3-openpyxl
 )
 
 missing=()
