@@ -55,6 +55,10 @@ TEST(GuiPrgsRulesTest, DescriptionAndBarcodeTakeLatin1TextUpToTheirLength) {
         EXPECT_EQ(f.var.get(), "");
         f.field._wdg.call({"insert", 0, "Gr\u00fc\u00dfe"});
         EXPECT_EQ(f.var.get(), "Gr\u00fc\u00dfe");
+        // Text that means something to Tcl reaches the validation as one plain word.
+        f.field._wdg.call({"delete", 0, "end"});
+        f.field._wdg.call({"insert", 0, "[exit 3] {$x"});
+        EXPECT_EQ(f.var.get(), "[exit 3] {$x");
         EXPECT_EQ(f.field._wdg.cget_str("-validate"), "key") << "validation stays on";
     }
 }

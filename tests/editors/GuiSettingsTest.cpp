@@ -159,6 +159,7 @@ TEST(GuiSettingsTest, ThePasscodeHoldsFourDigitsHoweverTheTextComesIn) {
     tk::event_generate(entry, "<<Paste>>");
     tk::test::pump();
     EXPECT_EQ(s._textvar_passcode.get(), "4523");
+    EXPECT_EQ(entry.cget_str("-validate"), "key") << "validation stays on";
 
     // Fewer than four digits hold the focus, Tab included, switch on or off.
     for (bool on : {false, true}) {
