@@ -1,4 +1,5 @@
 #include "editors/GuiPrgs.h"
+#include "editors/PrgsLists.h"
 
 #include "editors/CopyPastePopup.h"
 #include "editors/FieldRules.h"
@@ -12,10 +13,6 @@ constexpr int _DEFAULT_PADX = 2;
 constexpr int _DEFAULT_PADY = 2;
 constexpr const char* _DEFAULT_FONT = "Calibri 12";
 
-const std::vector<std::string> MODE_VALUES = {"PEAK", "TRACK", "FIRST PEAK"};
-const std::vector<std::string> FREQ_VALUES = {"1400", "700", "200"};
-const std::vector<std::string> DOCK_VALUES = {"1", "2", "3", "4"};
-const std::vector<std::string> TRIGGER_MODE_VALUES = {"Tq >0", "Tq <0"};
 
 std::vector<std::string> substitute_units() {
     std::vector<std::string> v = {"OFF"};

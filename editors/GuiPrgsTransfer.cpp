@@ -7,14 +7,12 @@
 #include "editors/EditorErrors.h"
 #include "editors/FieldRules.h"
 #include "editors/GuiPrgs.h"
+#include "editors/PrgsLists.h"
 #include "records/Latin1.h"
 #include "records/NumFormat.h"
 
 namespace {
 
-const std::vector<std::string> MODE_VALUES = {"PEAK", "TRACK", "FIRST PEAK"};
-const std::vector<std::string> FREQ_VALUES = {"1400", "700", "200"};
-const std::vector<std::string> TRIGGER_MODE_VALUES = {"Tq >0", "Tq <0"};
 
 constexpr double TQ_MULT = static_cast<double>(DEFAULT_TQ_MULT);
 constexpr double TIME_MULT = 1000;
