@@ -208,6 +208,12 @@ TEST(GuiPrgsTransferTest, ABadRecordIsRefusedWholeAndTheFormKeepsWhatItShowed) {
     }
     Editors ed;
     for (int n : {0, 201}) EXPECT_THROW(ed.prgs->adopt_programs(ed.prgs->data_blocks, n), RecordRefused) << n;
+    for (FieldValue v : {FieldValue{-1.0}, FieldValue{1e30}, FieldValue{std::int64_t{70000}}, FieldValue{"ten"}}) {
+        PrgsData bad;
+        bad.set_datafield_value(bad.id_tol, v);
+        ed.prgs->data_blocks[1] = bad;
+        EXPECT_THROW(ed.prgs->show_program(2), RecordRefused) << value_to_text(v);
+    }
     EXPECT_THROW(ed.prgs->adopt_programs(std::vector<PrgsData>(64), 1), RecordRefused);
     EXPECT_THROW(ed.prgs->show_program(0), RecordRefused);
 }
