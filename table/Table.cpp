@@ -294,8 +294,8 @@ void Table::_show_lines(std::size_t first, std::size_t last) {
     _volatile_rows.clear();
     if (first >= last) return;
     _volatile_rows.reserve(last - first);
-    std::vector<tk::Obj> insert{_table.path(), "insert", "end"};
-    insert.reserve(last - first + 3);
+    std::vector<tk::Obj> insert{"insert", "end"};
+    insert.reserve(last - first + 2);
     // Lines take the list's own colour unless they differ from the most
     // common one, so a long report needs few configure calls.
     std::vector<std::string_view> colours;
@@ -313,7 +313,7 @@ void Table::_show_lines(std::size_t first, std::size_t last) {
                                     : nok >= other           ? RESULT_NOK_COLOUR
                                                              : NO_RESULT_COLOUR;
     _table.configure({"-foreground", common});
-    tk::call(insert);
+    _table.call(insert);  // one call for all lines
     for (std::size_t i = 0; i < colours.size(); ++i)
         if (colours[i] != common) _table.call({"itemconfigure", static_cast<long long>(i), "-foreground", colours[i]});
 }

@@ -14,6 +14,7 @@
 #include "tests/support/tk/TkTest.h"
 #include "tests/table/TableTestUtil.h"
 #include "tk/Call.h"
+#include "tk/Error.h"
 #include "tk/Functions.h"
 
 namespace {
@@ -112,6 +113,10 @@ struct Window {
         t.set_header(rec);
         t.track_last_measure(*store.find_measure(id));
         t.insert_row(new_prg);
+    }
+    void drop_report(Table& t) {
+        t.remove_last_prg();
+        store._remove_last_tracker();
     }
     void open_report(Table& t, int prgnum, bool from_unit = false) {
         store.start_new_tracker(prgnum, from_unit, static_cast<int>(t._permanent_rows.size()));
@@ -375,9 +380,16 @@ TEST_F(TableFixture, ToolBlockEditsTheShownReport) {
     EXPECT_EQ(show(), "offononon WRENCH|S-1");
 
     // No report left: empty and disabled.
-    table.remove_last_prg();
-    table.remove_last_prg();
+    win.drop_report(table);
+    win.drop_report(table);
     EXPECT_EQ(show(), "offoffoffoff |");
+
+    // A loading that fails half way still lets typing reach the report.
+    win.open_report(table, 9, false);
+    table._tool_entries[1].destroy();
+    EXPECT_THROW(table.refresh_tool_info(), tk::Error);
+    table._tool_entries[0].call({"insert", "end", "JIG"});
+    EXPECT_EQ(win.store.m_trackers[0]->tool_model_text, "JIG");
 }
 
 }  // namespace
