@@ -22,7 +22,10 @@ std::string stored_text(const FieldValue& v) {
 
 // A count or the number of screws: the whole part of the stored number.
 std::int64_t whole(const TableData& d, int id) {
-    return static_cast<std::int64_t>(std::trunc(d.get_datafield_real(id)));
+    const double v = std::trunc(d.get_datafield_real(id));
+    // Beyond this no count is meaningful, and the cast would be undefined.
+    if (!(std::fabs(v) < 9.0e15)) throw FieldKindError("not a count: " + format_real_short(v));
+    return static_cast<std::int64_t>(v);
 }
 
 double rounded(const TableData& d, int id) { return round_decimals(d.get_datafield_real(id, true), 2); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <deque>
 #include <memory>
@@ -172,6 +173,15 @@ TEST_F(TableFixture, HeaderShowsRecordsInTheirUnit) {
     table.reset_header();
     EXPECT_EQ(values(table), (std::vector<std::string>{"0/10", "0/10", "0.0", "0.0", "0.0", "0.0", "0.0", "0",
                                                        "0.0", "0.0", "0.0", "0.0"}));
+    // A record that cannot be shown changes neither the cells nor the kept record.
+    TableData odd = result(1, 0);
+    odd.set_datafield_value(odd.id_nok, std::nan(""));
+    const std::vector<std::string> before = values(table);
+    const TableData kept = table._table_data;
+    EXPECT_THROW(table.set_header(odd), FieldKindError);
+    EXPECT_EQ(values(table), before);
+    EXPECT_EQ(table._table_data, kept);
+
     table.set_header_value(HeaderValue_e::SCREWS_TOTAL, 12);
     EXPECT_EQ(values(table)[0], "0/12");
     table.set_header_value(HeaderValue_e::PROGRAM, 3);
