@@ -188,6 +188,22 @@ TEST_F(TableFixture, HeaderShowsRecordsInTheirUnit) {
     EXPECT_EQ(table.cbox_prg.call({"get"}).str(), "PROGRAM 3 STATS");
 }
 
+TEST_F(TableFixture, ListTakesTheHeightBelowTheHeader) {
+    tk::Widget::root().columnconfigure(0, {"-weight", 1});
+    tk::Widget::root().rowconfigure(0, {"-weight", 1});
+    for (const char* size : {"900x700", "700x400", "900x1000"}) {
+        tk::wm({"geometry", ".", size});
+        ASSERT_TRUE(tk::test::pump_until([&] {
+            return tk::winfo_int("height", tk::Widget::root()) == std::stoi(std::string(size).substr(4));
+        })) << size;
+        tk::update();
+        EXPECT_EQ(tk::winfo_int("height", table.header_container) + tk::winfo_int("height", table._table),
+                  tk::winfo_int("height", table.container))
+            << size;
+        EXPECT_EQ(tk::winfo_int("height", table.container), tk::winfo_int("height", tk::Widget::root())) << size;
+    }
+}
+
 TEST_F(TableFixture, RowsWindUpByGroupAndCarryTheirMeasure) {
     struct Step {
         std::int64_t ok, nok;
