@@ -2,12 +2,13 @@
 
 #include <iostream>
 
+#include "tk/Bind.h"
 #include "tk/Call.h"
 #include "tk/Error.h"
 #include "tk/Functions.h"
 #include "tk/Interp.h"
 
-LmxApp::LmxApp() : app_windwow(tk::Widget::root()) {
+LmxApp::LmxApp(LmxAppOptions options) : app_windwow(tk::Widget::root()) {
     tk::wm({"title", app_windwow, std::string("Marvane ") + MVN_VERSION_STR});
     _close_cmd = tk::Command([this] { _close(); });
     tk::wm({"protocol", app_windwow, "WM_DELETE_WINDOW", _close_cmd});
@@ -17,15 +18,27 @@ LmxApp::LmxApp() : app_windwow(tk::Widget::root()) {
     } catch (const tk::Error& e) {
         std::cout << "window icon imgs/favicon.ico: " << tk::one_line(e.what()) << std::endl;
     }
+    _configure_binding =
+        tk::bind(app_windwow, "<Configure>", [this](const tk::Event& e) { _on_window_resize(e); });
     app_windwow.columnconfigure(0, {"-weight", 1});
     app_windwow.rowconfigure(0, {"-weight", 1});
-    gui_obj = std::make_unique<Gui>(app_windwow);
+    gui_obj = std::make_unique<Gui>(app_windwow, &g_queue, &w_queue, std::move(options.gui));
+    worker_obj = std::make_unique<Worker>(g_queue, w_queue, options.unit_port);
+    gui_obj->set_call_connect_cb([this] { worker_obj->start_process_thread(); });
+    if (_APP_DEBUG) gui_obj->show_debug_messagebox();
+}
+
+// The worker goes first: its thread uses the queues, which go last.
+LmxApp::~LmxApp() {
+    worker_obj.reset();
+    gui_obj.reset();
 }
 
 void LmxApp::run() { _process_gui(); }
 
 void LmxApp::_process_gui() {
-    // A failing handler must not end message processing for the rest of the run.
+    // Each handler's failure is caught inside the pass; this is the last line
+    // of defence so that the next pass is always scheduled.
     try {
         gui_obj->process();
     } catch (const std::exception& e) {
@@ -35,9 +48,23 @@ void LmxApp::_process_gui() {
 }
 
 void LmxApp::_close() {
+    w_queue.put(Message(QCode_e::WORKER_STOP));
+    gui_obj->call_autosave_onclose();
     // Destroying the root window ends the event loop and with it the program.
     _destroy_timer = tk::after(100, [this] {
         _process_timer.cancel();
         app_windwow.destroy();
     });
 }
+
+void LmxApp::_on_window_resize(const tk::Event& event) {
+    // The binding on the root window also sees every child's configure events;
+    // only the window's own moves and resizes matter.
+    if (event.widget == app_windwow.path()) _pause_worker();
+}
+
+void LmxApp::_pause_worker() {
+    if (worker_obj && worker_obj->is_process_thread_alive()) w_queue.put(make_message(QCode_e::WORKER_SLEEP, 0.02));
+}
+
+void LmxApp::_pause_on_click(const tk::Event&) { _pause_worker(); }

@@ -1,19 +1,206 @@
 #pragma once
-#include "tk/Widget.h"
+// The main window: menus, the three tabs with their panels, the commands of
+// the menus and the handlers of the worker's messages.
+//
+//   MessageQueue g, w;
+//   RecordingDialogs dialogs;                       // or TkDialogs in the program
+//   Gui gui(tk::Widget::root(), &g, &w, {.dialogs = &dialogs, .exit_process = [](int) {}});
+//   gui.set_call_connect_cb([&] { worker.start_process_thread(); });
+//   g.put(make_message(QCode_e::CONNECTION_FAILED, std::string("10.0.0.9")));
+//   gui.process();                                  // "Failed to connect to 10.0.0.9!"
+//
+// Each concern lives in its own source file: construction and menus
+// (Gui.cpp, GuiMenus.cpp), the processing pass (GuiDispatch.cpp), the
+// connection (GuiConnection.cpp), transfers (GuiTransfer.cpp), configuration
+// files (GuiConfigFile.cpp), panel callbacks (GuiPanelCallbacks.cpp), and the
+// acquisition and report handlers (GuiAcquisition.cpp, GuiReports.cpp).
+//
+// Main thread only. Messages carry values: nothing here is shared with the
+// worker thread but the two queues.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-// The main window's content: for now the notebook with its three pages.
+#include "editors/GuiPrgs.h"
+#include "editors/GuiSettings.h"
+#include "records/Codes.h"
+#include "records/PrgsData.h"
+#include "records/SettingsData.h"
+#include "tk/Command.h"
+#include "tk/Photo.h"
+#include "tk/Widget.h"
+#include "widgets/ConnectionPopup.h"
+#include "widgets/Dialogs.h"
+#include "widgets/GuiProgressPopup.h"
+
+// What the main window needs from its surroundings; tests replace each.
+struct GuiServices {
+    Dialogs* dialogs = nullptr;                     // null: the toolkit's own boxes
+    std::function<void(int code)> exit_process;     // empty: flush and end the process at once
+    std::function<void(double seconds)> sleep;      // empty: a real pause of the main thread
+};
+
 class Gui {
 public:
-    explicit Gui(const tk::Widget& root);
+    static constexpr int GLOBAL_MODE_FREERUN = 0;
+    static constexpr int GLOBAL_MODE_TARGET = 1;
+    static constexpr int PRG_MODE_PEAK = 0;
+    static constexpr int PRG_MODE_TRACK = 1;
+    static constexpr int PRG_MODE_FIRST_PEAK = 2;
+
+    using Handler = void (Gui::*)(const Message& packet);
+
+    // The queues must outlive the window.
+    explicit Gui(const tk::Widget& root, MessageQueue* g_queue = nullptr, MessageQueue* w_queue = nullptr,
+                 GuiServices services = {});
+    ~Gui();
     Gui(const Gui&) = delete;
     Gui& operator=(const Gui&) = delete;
 
-    void process();  // one processing pass
+    // One processing pass: every waiting message to its handler, then the
+    // live redraw while connected.
+    void process();
+
+    // --- connection (GuiConnection.cpp) ---
+    void set_call_connect_cb(std::function<void()> cb);
+    void call_connect();
+    void call_disconnect();
+    void call_exit();
+
+    // --- transfers (GuiTransfer.cpp) ---
+    void call_download();
+    void call_upload();
+
+    // --- configuration file (GuiConfigFile.cpp) ---
+    bool call_save();
+    void call_load();
+
+    // --- reports, timeseries, autosave, deletion, auto-paste (GuiReports.cpp) ---
+    void call_save_single_report();
+    void call_save_all_reports();
+    void call_export_measure_csv();
+    void call_export_all_measure_csv();
+    void call_toggle_autosave();
+    void call_autosave_onclose();
+    void call_delete_reports();
+    void call_toggle_autopaste();
+
+    // --- panel callbacks and methods nothing calls (GuiPanelCallbacks.cpp) ---
+    void new_tab_selected();
+    void set_new_tab_selected_cb(std::function<void()> cb);
+    bool check_for_my_worker_disconnection() const;
+    void mark_my_worker_disconnection_as_checked();
+    void show_debug_messagebox();
+    void prfunc(QCode_e code, const Message& packet);
 
     tk::Widget root;
+    int _global_mode = GLOBAL_MODE_FREERUN;
+    int _prg_mode = PRG_MODE_PEAK;
+    double _tq_max_disp = 0.0;
+    bool _unit_sends_result_info = false;
+    std::optional<Bytes> _startup_config;
+    MessageQueue* g_queue;
+    MessageQueue* w_queue;
+    std::optional<std::string> _tq_max_as_str;
+    std::vector<std::pair<QCode_e, Handler>> _codes_funcs;
+
+    std::unique_ptr<ConnectionPopup> popup_connect;
+    std::unique_ptr<GuiProgressPopup> popup_progress;
+    bool _flag_connected_curr = false;
+    bool _flag_disconnection_happened = false;
+    std::optional<std::string> _autosave_path;
+
+    tk::Widget menubar;
+    tk::Widget opts_menu;
+    tk::Widget file_menu;
+    tk::Widget report_menu;
+    tk::Photo off_toggle_img;
+    tk::Photo on_toggle_img;
+    int report_menu_autosave_entry_idx = 4;
+    tk::Widget other_menu;
+    int other_menu_autopaste_entry_idx = 0;
+    int _autopaste_mode = 0;
+
     tk::Widget notebook_container;
     tk::Widget notebook;
     tk::Widget home_frame;
+    tk::Widget chart_frame;
+    tk::Widget actual_display_frame;
     tk::Widget report_frame;
     tk::Widget prgs_and_sets_container;
+    tk::Widget prgs_frame;
+    std::unique_ptr<GuiPrgs> prgs_obj;
+    std::unique_ptr<GuiSettings> settings_obj;
+
+private:
+    void _build_handler_table();
+    void _build_styles();
+    void _build_menus();
+    void _build_notebook();
+    void _wire_panels();
+    void _take_startup_snapshot();
+
+    void _dispatch(const Message& packet);
+    void _redraw_live();
+
+    // connection
+    void _call_connect(const std::string& ipaddr);
+    void _close_without_connect();
+    void _qcode_connected(const Message& packet);
+    void _offer_download_on_connect(const std::string& ipaddr);
+    void _qcode_connection_failed(const Message& packet);
+    void _qcode_disconnected(const Message& packet);
+    void _qcode_incompatible_unit(const Message& packet);
+
+    // transfers
+    bool _confirm_replace_config();
+    void _start_download();
+    void _open_progress(const std::string& title);
+    void _close_progress();
+    void _qcode_progress(const Message& packet);
+    void _qcode_downloaded_data_available(const Message& packet);
+    void _qcode_update_to_unit_ended(const Message& packet);
+    void _qcode_upload_forbidden(const Message& packet);
+    void _qcode_dwld_upld_not_ready(const Message& packet);
+
+    // the forms' records (GuiForms.cpp)
+    SettingsData& _settings_record();
+    std::vector<PrgsData>& _program_records();
+    void _commit_forms();
+    // All or nothing: throws RecordRefused and changes nothing.
+    void _adopt_configuration(SettingsData settings, std::vector<PrgsData> programs, const char* source);
+    void _adopt_unit_identity(const SettingsData& unit);
+
+    // configuration file
+    Bytes _config_bytes();
+    bool _config_is_startup_default();
+
+    // acquisition, results and resets (GuiAcquisition.cpp)
+    void _qcode_append_tq_min_and_max(const Message& packet);
+    void _qcode_append_samples(const Message& packet);
+    void _qcode_append_table_data(const Message& packet);
+    void _qcode_tq_max_as_str(const Message& packet);
+    void _qcode_reset_prg(const Message& packet);
+    void _qcode_reset_screw(const Message& packet);
+
+    // panel callbacks
+    void _unit_selection_cb(int from_unit, int to_unit);
+    void _set_fatcs(const SettingsData& sets_data);
+    void _new_prg_sel_cb();
+
+    void _put(Message m);
+    void _sleep(double seconds);
+    FileDialogOptions _config_dialog(const std::string& title) const;
+
+    std::unique_ptr<Dialogs> _own_dialogs;
+    Dialogs& _dialogs;
+    GuiServices _services;
+    std::function<void()> _call_connect_cb;
+    std::function<void()> _new_tab_selected_cb;
+    std::vector<tk::Command> _menu_commands;
+
 };

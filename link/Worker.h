@@ -22,7 +22,7 @@
 #include "records/TimerSw.h"
 
 // Samples per APPEND_SAMPLES batch.
-inline constexpr std::size_t _SAMPLES_BUFFER_THR = 10;
+inline constexpr std::size_t SAMPLES_BUFFER_THR = 10;
 
 class Worker {
 public:
@@ -57,7 +57,7 @@ private:
     std::optional<RunEnd> _commands(Run& run, bool& took_command);
     std::optional<RunEnd> _command(Run& run, Message& msg, double& sleep_s, bool& disconnect_accepted);
     void _sleep(Run& run, double seconds);
-    void _upload(Message& msg);
+    void _upload(const Message& msg);
     void _firmware_check(Run& run);
     void _poll_download(const Run& run);
     void _poll_upload(const Run& run);

@@ -1,15 +1,31 @@
 #pragma once
 // Messages between the main window and the worker, and the queue that carries
-// them. A message carries values only: records travel as copies, so neither
-// thread ever sees an object that the other one writes.
+// them. A message carries values only: small items by value, large records as
+// immutable shared values, so neither thread ever sees an object that the
+// other one writes, and a record is copied once (into the message) at most.
+//
+//     // sending: a record given by value is wrapped once into a shared value
+//     g_queue.put(make_message(QCode_e::CONNECTED, ip, settings));
+//     g_queue.put(make_message(QCode_e::APPEND_SAMPLES, measure_id, std::move(samples)));
+//
+//     // receiving: take items by position (1 = first payload item)
+//     Message m = *g_queue.get_nowait();
+//     const std::string& ip = m.get<std::string>(1);
+//     const SettingsData& s = m.get<SettingsData>(2);   // read in place
+//     Shared<SettingsData> keep = m.share<SettingsData>(2);  // keep without a copy
+//     SettingsData mine = m.take<SettingsData>(2);      // a copy of one's own to edit
+//     std::int64_t n = m.get_int(1);                    // bool, integer or real
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -67,11 +83,33 @@ struct Sample {
     bool operator==(const Sample&) const = default;
 };
 
+// An immutable record shared between the sender and every receiver.
+template <class T>
+using Shared = std::shared_ptr<const T>;
+
+// The records that travel as shared values.
+template <class T>
+inline constexpr bool is_shared_record_v =
+    std::is_same_v<T, SettingsData> || std::is_same_v<T, PrgsData> || std::is_same_v<T, TableData> ||
+    std::is_same_v<T, std::vector<PrgsData>>;
+
+using MsgValue = std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, Shared<SettingsData>,
+                              Shared<PrgsData>, Shared<TableData>, Shared<std::vector<PrgsData>>,
+                              std::vector<Sample>, std::vector<double>>;
+
 // One payload item. Integer literals select std::int64_t and string literals
-// std::string. The seven numbers of APPEND_TABLE_DATA travel as
-// std::vector<double> (the two integers among them are exact there).
-using MsgItem = std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, SettingsData, PrgsData,
-                             TableData, std::vector<PrgsData>, std::vector<Sample>, std::vector<double>>;
+// std::string; a record given by value becomes a shared value. The seven
+// numbers of APPEND_TABLE_DATA travel as std::vector<double> (the two integers
+// among them are exact there).
+struct MsgItem : MsgValue {
+    using MsgValue::MsgValue;
+    MsgItem() = default;
+    template <class T>
+        requires is_shared_record_v<std::remove_cvref_t<T>>
+    MsgItem(T&& record)  // NOLINT(google-explicit-constructor): items are built from plain values
+        : MsgValue(Shared<std::remove_cvref_t<T>>(
+              std::make_shared<const std::remove_cvref_t<T>>(std::forward<T>(record)))) {}
+};
 
 // A message: its code (item 0) and its payload items. Positions count as in
 // the message table: item 1 is the first payload item.
@@ -87,20 +125,36 @@ struct Message {
     // Item `pos` (1 = first payload item); std::out_of_range outside.
     const MsgItem& item(std::size_t pos) const;
     MsgItem& item(std::size_t pos);
-    // Item `pos` as a T; std::bad_variant_access when it holds another kind.
+    // Item `pos` as a T (a shared record read in place); std::bad_variant_access
+    // when it holds another kind.
     template <class T>
     const T& get(std::size_t pos) const {
-        return std::get<T>(item(pos));
+        if constexpr (is_shared_record_v<T>)
+            return *share<T>(pos);
+        else
+            return std::get<T>(static_cast<const MsgValue&>(item(pos)));
+    }
+    // A shared record item, to keep beyond the message without a copy.
+    template <class T>
+        requires is_shared_record_v<T>
+    Shared<T> share(std::size_t pos) const {
+        const Shared<T>& p = std::get<Shared<T>>(static_cast<const MsgValue&>(item(pos)));
+        if (!p) throw std::bad_variant_access();
+        return p;
     }
     // A number item (bool, integer or real) as a double, or as an integer
     // (a real rounded to the nearest); std::bad_variant_access otherwise.
     // For items that senders may put either way (WORKER_SLEEP's 1 or 0.02).
     double get_real(std::size_t pos) const;
     std::int64_t get_int(std::size_t pos) const;
-    // Moves item `pos` out as a T (for large records taken by the receiver).
+    // Item `pos` as a T of the receiver's own: moved out of the message, or for
+    // a shared record a copy (others may still read the shared one).
     template <class T>
     T take(std::size_t pos) {
-        return std::get<T>(std::move(item(pos)));
+        if constexpr (is_shared_record_v<T>)
+            return T(get<T>(pos));
+        else
+            return std::get<T>(static_cast<MsgValue&&>(std::move(item(pos))));
     }
 };
 
@@ -131,4 +185,7 @@ private:
     mutable std::mutex _mtx;
     std::condition_variable _cv;
     std::deque<Message> _items;
+    // The number of items, read without the lock so that a taker polling an
+    // empty queue (once per pass of a busy loop) takes no lock.
+    std::atomic<std::size_t> _count{0};
 };

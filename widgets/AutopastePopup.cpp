@@ -1,6 +1,7 @@
 #include "widgets/AutopastePopup.h"
 
 #include "tk/Functions.h"
+#include "widgets/Styles.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ const char* const EXPLANATION =
 }  // namespace
 
 std::optional<int> AutopastePopup::open() {
+    define_shared_styles();
     _open();
     tk::wm({"title", popup, "Autopaste mode"});
     popup.configure({"-background", "white"});

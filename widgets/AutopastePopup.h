@@ -15,7 +15,7 @@ public:
 
     // Shows the dialog and runs the event loop until it is closed: the chosen
     // mode after OK, no value when the window was closed any other way.
-    // Relies on the styles "White.TFrame" and "White.TRadiobutton".
+    // Uses the shared styles "White.TFrame" and "White.TRadiobutton".
     std::optional<int> open();
     void confirm();
     void close() { _close(); }

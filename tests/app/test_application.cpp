@@ -90,15 +90,16 @@ ProgramRun run_and_close(const std::string& cwd) {
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     unsigned long w = 0;
-    while (!w && std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    pid_t done = 0;
+    while (!w && done == 0 && std::chrono::steady_clock::now() < end) {
         for (unsigned long id : x.find_windows(kTitle, instance)) w = id;
-        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!w) done = waitpid(pid, &status, WNOHANG);
+        if (!w && done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (w && x.child_count(w) < 1) r.failure = "the window shows no content";
     if (w) x.send_delete_window(w);
 
-    int status = 0;
-    pid_t done = 0;
     while (w && done == 0 && std::chrono::steady_clock::now() < end + std::chrono::seconds(10)) {
         done = waitpid(pid, &status, WNOHANG);
         if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -109,7 +110,10 @@ ProgramRun run_and_close(const std::string& cwd) {
     output << f.rdbuf();
     unlink(out_path);
     r.output = output.str();
-    if (!w)
+    if (!w && done == pid && WIFEXITED(status)) {
+        r.failure = "ended before its window showed";
+        r.exit_code = WEXITSTATUS(status);
+    } else if (!w)
         r.failure = "no window titled " + kTitle;
     else if (done != pid)
         r.failure = "still running after the close request";
@@ -126,16 +130,20 @@ TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
     struct Row {
         const char* name;
         std::string cwd;
+        std::string failure;
+        int exit_code;
         std::string output_starts;  // stdout begins so (and is one line if not empty)
     } rows[] = {
-        {"from the repository", MARVANE_SOURCE_DIR, ""},
-        {"without imgs: the icon fails, the program still runs", empty_dir, "window icon imgs/favicon.ico: "},
+        {"from the repository", MARVANE_SOURCE_DIR, "", 0, ""},
+        // The menu switches show their state only by their pictures.
+        {"without imgs: no switch pictures, no start", empty_dir, "ended before its window showed", 1,
+         "window icon imgs/favicon.ico: "},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ProgramRun r = run_and_close(row.cwd);
-        ASSERT_EQ(r.failure, "") << r.output;
-        EXPECT_EQ(r.exit_code, 0) << r.output;
+        ASSERT_EQ(r.failure, row.failure) << r.output;
+        EXPECT_EQ(r.exit_code, row.exit_code) << r.output;
         if (row.output_starts.empty()) {
             EXPECT_EQ(r.output, "");
         } else {

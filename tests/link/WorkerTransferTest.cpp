@@ -25,10 +25,16 @@ std::vector<std::int64_t> one_to(std::int64_t n) {
     return v;
 }
 
-Message upload_message() {
+// Default records; program 150 (item 151) with a tolerance that cannot be
+// packed when `bad_value`.
+Message upload_message(bool bad_value = false) {
     std::vector<MsgItem> items;
     items.emplace_back(SettingsData{});
-    for (int i = 0; i < CVARS_PRGS_NUM; ++i) items.emplace_back(PrgsData{});
+    for (int i = 0; i < CVARS_PRGS_NUM; ++i) {
+        PrgsData p;
+        if (bad_value && i == 149) p.set_datafield_value(p.id_tol, std::int64_t{-1});
+        items.emplace_back(std::move(p));
+    }
     return Message(QCode_e::UPLOAD_TO_UNIT, std::move(items));
 }
 
@@ -88,12 +94,7 @@ TEST(WorkerTransfer, UploadEndsRefusedOrRejected) {
         rig.put(QCode_e::UPLOAD_TO_UNIT, SettingsData{}, PrgsData{});  // not connected: dropped
         rig.connect();
 
-        Message up = upload_message();
-        if (row.bad_value) {
-            PrgsData& p = std::get<PrgsData>(up.item(150));
-            p.set_datafield_value(p.id_tol, std::int64_t{-1});
-        }
-        rig.w_queue.put(std::move(up));
+        rig.w_queue.put(upload_message(row.bad_value));
         if (row.unit == Unit::AcceptsAll) {
             rig.client_sends(unitmsg::u16(22));
             rig.unit.send_now(unitmsg::pos_resp());

@@ -56,6 +56,22 @@ TEST(Codes, MessagesCarryCopiesNotTheSendersRecords) {
     EXPECT_EQ(res.get<std::vector<double>>(3).size(), 7u);
 }
 
+// A record travels as one shared value: copying the message or keeping the
+// record copies no record, and a receiver's own copy leaves the shared one as
+// it was for every other reader.
+TEST(Codes, RecordsTravelAsOneSharedValue) {
+    std::vector<PrgsData> prgs(PRGS_NUM);
+    const Message sent = make_message(QCode_e::DOWNLOADED_DATA_AVAILABLE, SettingsData{}, std::move(prgs));
+    Message copy = sent;
+    const Shared<std::vector<PrgsData>> kept = copy.share<std::vector<PrgsData>>(2);
+    EXPECT_EQ(kept.get(), &sent.get<std::vector<PrgsData>>(2));
+    std::vector<PrgsData> mine = copy.take<std::vector<PrgsData>>(2);
+    mine[0].set_datafield_value(mine[0].id_tqtarg, 1);
+    EXPECT_NE(sent.get<std::vector<PrgsData>>(2)[0].get_datafield_int(mine[0].id_tqtarg), 1);
+    EXPECT_THROW(sent.share<TableData>(1), std::bad_variant_access);
+    EXPECT_THROW(sent.get<std::string>(1), std::bad_variant_access);
+}
+
 TEST(Codes, QueueIsFifoAndClears) {
     MessageQueue q;
     EXPECT_TRUE(q.empty());

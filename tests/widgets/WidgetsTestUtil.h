@@ -7,14 +7,12 @@
 #include "tk/Call.h"
 #include "tk/Functions.h"
 #include "tk/Widget.h"
+#include "widgets/Styles.h"
 
 namespace wtest {
 
 // The styles the main window defines and the dialogs rely on.
-inline void define_styles() {
-    tk::style_configure("White.TFrame", {"-background", "white"});
-    tk::style_configure("White.TRadiobutton", {"-background", "white"});
-}
+inline void define_styles() { define_shared_styles(); }
 
 // Waits until the window is on the screen (the popup's grab needs it).
 inline bool wait_viewable(const tk::Widget& w) {

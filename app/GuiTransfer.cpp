@@ -1,0 +1,94 @@
+// Downloading the unit's configuration into the forms and uploading the
+// forms' configuration to the unit.
+#include <exception>
+#include <iostream>
+
+#include "app/Gui.h"
+#include "app/MessageItems.h"
+#include "records/CommonVars.h"
+#include "tk/Functions.h"
+
+void Gui::call_download() {
+    if (!_flag_connected_curr) return;
+    if (_confirm_replace_config()) _start_download();
+}
+
+bool Gui::_confirm_replace_config() {
+    if (_config_is_startup_default()) return true;
+    const Answer_e a = _dialogs.ask_yes_no_cancel(
+        "Download",
+        "The settings and programs on the PC will be replaced by the ones of the unit.\n\n"
+        "Save the ones on the PC to a file first?",
+        root.path());
+    if (a == ANSWER_CANCEL) return false;
+    if (a == ANSWER_NO) return true;
+    if (call_save()) return true;
+    _dialogs.show_info("Info",
+                       "Nothing saved: the download was not done.\nUse Download in the menu to download from the unit.",
+                       root.path());
+    return false;
+}
+
+void Gui::_start_download() {
+    if (!_flag_connected_curr) return;
+    _put(Message(QCode_e::DOWNLOAD_FROM_UNIT));
+    _open_progress("Download");
+}
+
+void Gui::call_upload() {
+    if (!_flag_connected_curr) return;
+    _commit_forms();
+    // Copies: the worker packs them on its own thread while the operator
+    // goes on editing the forms.
+    _put(upload_message(_settings_record(), _program_records()));
+    _open_progress("Upload");
+}
+
+void Gui::_open_progress(const std::string& title) {
+    const int x = tk::winfo_int("x", root) + 50;
+    const int y = tk::winfo_int("y", root) + 50;
+    popup_progress = std::make_unique<GuiProgressPopup>(_dialogs, x, y, title, CVARS_PRGS_NUM);
+    popup_progress->open();
+}
+
+void Gui::_close_progress() {
+    if (!popup_progress) return;
+    // The operator may have closed it already; that is no failure.
+    try {
+        popup_progress->_close();
+    } catch (const std::exception&) {
+    }
+}
+
+void Gui::_qcode_progress(const Message& packet) {
+    try {
+        if (!popup_progress) return;
+        popup_progress->set_value(packet.get_real(1));
+        _sleep(0.02);
+    } catch (const std::exception& e) {
+        std::cout << "gui process QCode_e.PROGRESS exception: " << e.what() << std::endl;
+    }
+}
+
+void Gui::_qcode_downloaded_data_available(const Message& packet) {
+    _adopt_configuration(settings_item(packet, 1), programs_item(packet, 2), "unit");
+    _close_progress();
+    _dialogs.show_info("Info", "Download completed!");
+}
+
+void Gui::_qcode_update_to_unit_ended(const Message&) {
+    _close_progress();
+    _dialogs.show_info("Info", "Upload completed!");
+}
+
+void Gui::_qcode_upload_forbidden(const Message&) {
+    _close_progress();
+    _dialogs.show_error("Error", "Upload forbidden!");
+}
+
+void Gui::_qcode_dwld_upld_not_ready(const Message&) {
+    _close_progress();
+    _dialogs.show_error("Error", "Operation not ready!");
+    _put(Message(QCode_e::DISCONNECT));
+    _flag_connected_curr = false;
+}

@@ -1,0 +1,166 @@
+// Downloads and uploads as the main window sees them: the questions before a
+// download, what an upload carries, progress and the boxes at the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "records/Units.h"
+#include "tests/app/GuiRig.h"
+
+using namespace apptest;
+
+namespace {
+
+void pick(const tk::Widget& cbox, const std::string& value) {
+    cbox.call({"set", value});
+    tk::event_generate(cbox, "<<ComboboxSelected>>");
+    tk::test::pump();
+}
+
+// A download as the unit would send it: program n's target is n x 10 cNm.
+Message download(std::int64_t prgcurr, std::int64_t unit) {
+    SettingsData s;
+    s.set_datafield_value(s.id_prgcurr, prgcurr);
+    s.set_datafield_value(s.id_unit, unit);
+    s.set_datafield_value(s.id_language, std::int64_t{2});
+    std::vector<PrgsData> programs(PRGS_NUM);
+    for (int i = 0; i < PRGS_NUM; ++i)
+        programs[static_cast<std::size_t>(i)].set_datafield_value(programs[0].id_tqtarg,
+                                                                  std::int64_t{(i + 1) * 10} * 10000);
+    return make_message(QCode_e::DOWNLOADED_DATA_AVAILABLE, std::move(s), std::move(programs));
+}
+
+TEST(GuiTransfer, DownloadAsksFirstOnlyWhenThePcConfigurationChanged) {
+    const std::string saved = testing::TempDir() + "before_download.LMX";
+    struct Row {
+        const char* what;
+        bool change;
+        Answer_e answer;
+        std::string path;  // for the save dialog after Yes
+        std::vector<std::string> boxes;
+        bool downloads;
+    } rows[] = {
+        {"unchanged since start-up", false, ANSWER_CANCEL, "", {}, true},
+        {"changed, Cancel", true, ANSWER_CANCEL, "", {"Download"}, false},
+        {"changed, No", true, ANSWER_NO, "", {"Download"}, true},
+        {"changed, Yes and saved", true, ANSWER_YES, saved, {"Download", "Export to file", "Info"}, true},
+        {"changed, Yes but no file", true, ANSWER_YES, "", {"Download", "Export to file", "Info"}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove(saved);
+        GuiRig rig;
+        rig.connect();
+        if (row.change) pick(rig.gui->prgs_obj->cbox_pr, "2");
+        rig.dialogs.answers = {row.answer};
+        rig.dialogs.paths = {row.path};
+        CaptureStdout out;
+        invoke("Actions", "Download");
+        std::vector<std::string> titles;
+        for (const DialogCall& c : rig.dialogs.calls) titles.push_back(c.title);
+        EXPECT_EQ(titles, row.boxes);
+        if (row.change) {
+            EXPECT_EQ(rig.dialogs.calls[0].message,
+                      "The settings and programs on the PC will be replaced by the ones of the unit.\n\n"
+                      "Save the ones on the PC to a file first?");
+        }
+        if (row.answer == ANSWER_YES && row.path.empty()) {
+            EXPECT_EQ(rig.dialogs.calls.back().message,
+                      "Nothing saved: the download was not done.\nUse Download in the menu to download from the "
+                      "unit.");
+        }
+        EXPECT_EQ(std::filesystem::exists(saved), !row.path.empty());
+        EXPECT_EQ(rig.sent_codes(), row.downloads ? std::vector<std::string>{"DOWNLOAD_FROM_UNIT"}
+                                                  : std::vector<std::string>{});
+        EXPECT_EQ(toplevel_titled("Download").valid(), row.downloads);
+    }
+}
+
+TEST(GuiTransfer, DownloadFillsTheFormsAndClosesItsProgress) {
+    GuiRig rig;
+    rig.connect();
+    invoke("Actions", "Download");
+    rig.sent();
+    for (std::int64_t n : {1, 2, 200}) rig.receive(make_message(QCode_e::PROGRESS, n));
+    EXPECT_EQ(rig.gui->popup_progress->_value, 200);
+    EXPECT_EQ(rig.sleeps, (std::vector<double>{0.02, 0.02, 0.02}));
+
+    rig.receive(download(17, Units_e::NM));
+    EXPECT_FALSE(toplevel_titled("Download").valid());
+    EXPECT_EQ(boxes(rig.dialogs), std::vector<std::string>{"Info|Download completed!"});
+    GuiPrgs& p = *rig.gui->prgs_obj;
+    EXPECT_EQ(p.get_prg_curr(), 17);
+    EXPECT_EQ(p._textvar_pr.get(), "17");
+    EXPECT_EQ(p._textvar_tqtarg.get(), "1.7") << "170 cNm shown in Nm";
+    EXPECT_EQ(rig.gui->settings_obj->_textvar_unit.get(), "Nm");
+    EXPECT_EQ(rig.gui->settings_obj->_textvar_lang.get(), rig.gui->settings_obj->language_values[2]);
+
+    // The configuration now differs from the start-up one: the next download asks.
+    invoke("Actions", "Download");
+    ASSERT_EQ(rig.dialogs.calls.size(), 2u);
+    EXPECT_EQ(rig.dialogs.calls[1].title, "Download");
+}
+
+TEST(GuiTransfer, CurrentProgramOutsideTheListShowsProgramOne) {
+    for (std::int64_t n : {0, 201}) {
+        SCOPED_TRACE(n);
+        GuiRig rig;
+        rig.connect();
+        CaptureStdout out;
+        rig.receive(download(n, Units_e::CNM));
+        EXPECT_EQ(out.text(),
+                  "current program " + std::to_string(n) + " from the unit is outside 1..200: program 1 shown\n");
+        EXPECT_EQ(rig.gui->prgs_obj->get_prg_curr(), 1);
+        EXPECT_EQ(rig.gui->prgs_obj->_textvar_tqtarg.get(), "10.0");
+        EXPECT_EQ(boxes(rig.dialogs), std::vector<std::string>{"Info|Download completed!"});
+    }
+}
+
+TEST(GuiTransfer, UploadSendsCopiesOfTheFormsAsTheyStand) {
+    GuiRig rig;
+    invoke("Actions", "Upload");
+    EXPECT_TRUE(rig.sent().empty()) << "not connected: nothing";
+    rig.connect();
+    pick(rig.gui->prgs_obj->cbox_pr, "7");
+    rig.gui->prgs_obj->_textvar_tqtarg.set("12.5");  // typed, not yet committed
+    invoke("Actions", "Upload");
+    std::vector<Message> sent = rig.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const Message& up = sent[0];
+    ASSERT_EQ(up.code, QCode_e::UPLOAD_TO_UNIT);
+    ASSERT_EQ(up.size(), 202u);
+    const SettingsData& s = up.get<SettingsData>(1);
+    EXPECT_EQ(s.get_datafield_int(s.id_prgcurr), 7);
+    const PrgsData& p7 = up.get<PrgsData>(8);
+    EXPECT_EQ(p7.get_datafield_int(p7.id_tqtarg), 125000);
+    EXPECT_TRUE(toplevel_titled("Upload").valid());
+
+    // Later edits do not reach what was sent.
+    rig.gui->prgs_obj->_textvar_tqtarg.set("30.0");
+    rig.gui->prgs_obj->from_wdgs_to_datablock(6);
+    EXPECT_EQ(p7.get_datafield_int(p7.id_tqtarg), 125000);
+
+    rig.receive(make_message(QCode_e::PROGRESS, std::int64_t{1}));
+    rig.receive(Message(QCode_e::UPLOAD_TO_UNIT_ENDED));
+    EXPECT_FALSE(toplevel_titled("Upload").valid());
+    EXPECT_EQ(boxes(rig.dialogs), std::vector<std::string>{"Info|Upload completed!"});
+
+    // A refused upload closes its dialog and keeps the link.
+    invoke("Actions", "Upload");
+    rig.receive(Message(QCode_e::UPLOAD_FORBIDDEN));
+    EXPECT_FALSE(toplevel_titled("Upload").valid());
+    EXPECT_TRUE(rig.gui->_flag_connected_curr);
+}
+
+TEST(GuiTransfer, LinkLostDuringADownloadClosesTheDialogAndKeepsTheForms) {
+    GuiRig rig;
+    rig.connect();
+    invoke("Actions", "Download");
+    rig.receive(make_message(QCode_e::CONNECTION_FAILED, std::string("127.0.0.1")));
+    EXPECT_FALSE(toplevel_titled("Download").valid());
+    EXPECT_EQ(boxes(rig.dialogs), std::vector<std::string>{"Error|Failed to connect to 127.0.0.1!"});
+    invoke("Actions", "Download");
+    EXPECT_EQ(rig.sent_codes(), std::vector<std::string>{"DOWNLOAD_FROM_UNIT"}) << "only the first";
+}
+
+}  // namespace

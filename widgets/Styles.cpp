@@ -1,0 +1,16 @@
+#include "widgets/Styles.h"
+
+#include "tk/Functions.h"
+
+void define_shared_styles() {
+    // Dialogs.
+    tk::style_configure("White.TFrame", {"-background", "white"});
+    tk::style_configure("White.TRadiobutton", {"-background", "white"});
+    // Configuration forms: white panels under slate-grey title bars.
+    tk::style_configure("Prg.TFrame", {"-background", "white"});
+    tk::style_configure("Wdg.TFrame", {"-background", "white"});
+    tk::style_configure("Title.TFrame", {"-background", "slategray"});
+    tk::style_configure("TFrame", {"-background", "white"});
+    tk::style_configure("TLabelframe", {"-background", "white"});
+    tk::style_configure("TLabel", {"-background", "slategray", "-foreground", "white"});
+}
