@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "app/ConfigFile.h"
+#include "tests/app/ConfigBytes.h"
 #include "tests/app/GuiRig.h"
 
 using namespace apptest;
@@ -23,14 +24,6 @@ Bytes read_all(const std::string& path) {
 void write_all(const std::string& path, const Bytes& b) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-std::uint32_t u32_at(const Bytes& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-void put_u32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 void pick(const tk::Widget& cbox, const std::string& value) {
@@ -112,17 +105,8 @@ TEST(GuiConfigFile, OlderLayoutsLoadWhatTheyHold) {
     } rows[] = {{4, 200, 81, 16229}, {3, 64, 84, 5405}};
     for (const Row& row : rows) {
         SCOPED_TRACE("key " + std::to_string(row.key));
-        Bytes f(2 + 27 + static_cast<std::size_t>(row.count * row.size), 0);
+        const Bytes f = older_file(row.key, row.count, row.size, 1, 2);  // Nm, program 2 shown
         ASSERT_EQ(f.size(), row.file_size);
-        f[0] = static_cast<std::uint8_t>(row.key);
-        put_u32(f, 4, 1);   // Nm
-        put_u32(f, 25, 2);  // program 2 shown
-        for (int k = 1; k <= row.count; ++k) {
-            const std::size_t at = 29 + static_cast<std::size_t>((k - 1) * row.size);
-            f[at] = 'P';
-            put_u32(f, at + 31, static_cast<std::uint32_t>(k) * 1000000);  // k x 100 cNm
-            put_u32(f, at + 39, static_cast<std::uint32_t>(k) * 2000000);
-        }
         const std::string path = temp_path("older.LMX");
         write_all(path, f);
 
@@ -152,22 +136,15 @@ TEST(GuiConfigFile, OlderLayoutsLoadWhatTheyHold) {
 
 TEST(GuiConfigFile, RefusedFilesLeaveTheFormsAsTheyWere) {
     const Bytes good = numbered_file();
-    const auto with_u32 = [&](std::size_t at, std::uint32_t v) {
-        Bytes b = good;
-        put_u32(b, at, v);
-        return b;
-    };
-    Bytes longer = good;
-    longer.push_back(0);
     struct Row {
         const char* what;
         Bytes file;
     } rows[] = {
         {"short", Bytes(good.begin(), good.end() - 1)},
-        {"long", longer},
-        {"language outside its list", with_u32(8, 9)},
-        {"current program 0", with_u32(25, 0)},
-        {"current program 201", with_u32(25, 201)},
+        {"long", one_byte_longer(good)},
+        {"language outside its list", with_u32(good, 8, 9)},
+        {"current program 0", with_u32(good, 25, 0)},
+        {"current program 201", with_u32(good, 25, 201)},
         {"a program mode outside its list", [&] {
              Bytes b = good;
              b[31 + 84 * 10 + 45] = 7;
