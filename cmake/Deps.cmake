@@ -12,10 +12,8 @@ add_library(marvane::tcltk ALIAS marvane_tcltk)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo)
 add_library(marvane::cairo ALIAS PkgConfig::PANGOCAIRO)
 
-pkg_check_modules(XLSXWRITER IMPORTED_TARGET xlsxwriter)
-if(XLSXWRITER_FOUND)
-  add_library(marvane::xlsxwriter ALIAS PkgConfig::XLSXWRITER)
-endif()
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+add_library(marvane::xlsxwriter ALIAS PkgConfig::XLSXWRITER)
 
 # libxdo ships no .pc file.
 find_path(XDO_INCLUDE_DIR xdo.h REQUIRED)

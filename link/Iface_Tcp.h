@@ -27,6 +27,11 @@ public:
     // What has arrived, up to MaxLength bytes, waiting at most Timeout_s for the
     // first byte. Empty on time-out, when not connected and on any fault.
     std::vector<std::uint8_t> ReadAvailable(std::size_t MaxLength, double Timeout_s);
+    // The same into the caller's buffer: the number of bytes read. A read
+    // first tries the socket, and polls only when nothing is waiting.
+    std::size_t ReadInto(std::uint8_t* dst, std::size_t max_length, double timeout_s);
+    // True when the last read found nothing and waited (its time-out was not 0).
+    bool GetLastReadWaited() const { return _last_read_waited; }
     // All of ListTX goes out within SEND_TIMEOUT_MS or the link counts as broken.
     void SendList(const std::vector<std::uint8_t>& ListTX);
     // Closes a connected socket; true when it was closed and dropped.
@@ -35,10 +40,11 @@ public:
     void RaiseError();
 
 private:
-    void _SignalError(const std::string& err_msg);
-    void _CloseSocket();
+    void _signal_error(const std::string& err_msg);
+    void _close_socket();
 
-    int _Sock = -1;
-    bool _Connected = false;
+    int _sock = -1;
+    bool _connected = false;
     bool _connection_error = false;
+    bool _last_read_waited = false;
 };

@@ -33,9 +33,10 @@ void print_line(const char* text) { std::cout << text << std::endl; }
 
 }  // namespace
 
-// State that belongs to one run and dies with it.
+// State that belongs to one run and dies with it. Its watchdog reads the
+// client's step clock: one clock read serves the whole pass.
 struct Worker::Run {
-    explicit Run(const Clock& clock) : timer_obj(2500, clock) {}
+    explicit Run(const Clock& step_clock) : timer_obj(2500, step_clock) {}
 
     TimerSw timer_obj;  // the result watchdog
     std::string ip_addr;
@@ -89,6 +90,7 @@ void Worker::_reset_run_flags() {
     _flag_resetting_screw_curr = false;
     _flag_resetting_screw_prev = false;
     _samples.clear();
+    _samples.reserve(SAMPLES_BUFFER_THR);
     _samples_cnt = 0;
 }
 
@@ -96,10 +98,10 @@ void Worker::_process() {
     print_line("Worker process running");
     RunEnd end;
     {
-        Run run(_clock);
+        _zpc_client = std::make_unique<ZPC_ClientManage>(std::string{}, _port, _clock);
+        Run run(_zpc_client->GetStepClock());
         _reset_run_flags();
         try {
-            _zpc_client = std::make_unique<ZPC_ClientManage>(std::string{}, _port, _clock);
             for (;;) {
                 if (auto e = _pass(run)) {
                     end = std::move(*e);
@@ -132,9 +134,7 @@ std::optional<Worker::RunEnd> Worker::_pass(Run& run) {
     // the one before) without a change of state or buffer: the program index
     // is what tells that a program was read.
     const int prg_idx_before = c.GetPrgIdx();
-    const auto t0 = std::chrono::steady_clock::now();
     c.Manage();
-    const auto manage_time = std::chrono::steady_clock::now() - t0;
     run.state = c.GetStateZPCClientManage();
 
     if (c.GetConnectionError()) {
@@ -177,8 +177,9 @@ std::optional<Worker::RunEnd> Worker::_pass(Run& run) {
 
     const bool nothing_happened = !took_command && !had_sample && run.state == state_before &&
                                   c.GetRxBuffered() == rx_before && c.GetPrgIdx() == prg_idx_before;
-    if (nothing_happened && manage_time < IDLE_PASS_WAIT) {
-        if (auto m = w_queue.get(std::chrono::ceil<std::chrono::milliseconds>(IDLE_PASS_WAIT - manage_time)))
+    // A step that already waited for the unit has spent the pass's wait.
+    if (nothing_happened && !c.GetStepWaited()) {
+        if (auto m = w_queue.get(std::chrono::duration_cast<std::chrono::milliseconds>(IDLE_PASS_WAIT)))
             run.held = std::move(m);
     }
     return std::nullopt;
@@ -408,7 +409,10 @@ void Worker::_acq_start(Run& run) {
 
 void Worker::_send_samples() {
     g_queue.put(make_message(QCode_e::APPEND_SAMPLES, _measure_id, std::move(_samples)));
+    // The batch left with the message: the next one is reserved at its full
+    // size at once instead of growing sample by sample.
     _samples = {};
+    _samples.reserve(SAMPLES_BUFFER_THR);
 }
 
 void Worker::_sample(Run& run, const ZPC_ClientManage::TorqueTime& tt) {
@@ -424,7 +428,7 @@ void Worker::_sample(Run& run, const ZPC_ClientManage::TorqueTime& tt) {
             --_samples_cnt;
         }
     }
-    if (_samples.size() >= _SAMPLES_BUFFER_THR || run.timer_obj.get_halted()) _send_samples();
+    if (_samples.size() >= SAMPLES_BUFFER_THR || run.timer_obj.get_halted()) _send_samples();
 }
 
 void Worker::_peak_text(Run& run) {

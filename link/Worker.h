@@ -22,7 +22,7 @@
 #include "records/TimerSw.h"
 
 // Samples per APPEND_SAMPLES batch.
-inline constexpr std::size_t _SAMPLES_BUFFER_THR = 10;
+inline constexpr std::size_t SAMPLES_BUFFER_THR = 10;
 
 class Worker {
 public:

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,11 +70,7 @@ enum ZPC_ManageState_e : int {
 // The member name of a state, as the console lines show it.
 const char* ZPC_StateName(int state);
 
-// Size codes of the field codec.
-inline constexpr int UINT8_DATA = 1;
-inline constexpr int UINT16_DATA = 2;
-inline constexpr int UINT32_DATA = 4;
-inline constexpr int BOOLEAN = 5;
+// A flag's byte for true on the wire (anything else reads as false).
 inline constexpr std::uint8_t BOOLEAN_TRUE = 0xFF;
 
 inline constexpr int MACHINE_VALUES_PRGS_NUMBER = 200;
@@ -102,6 +99,8 @@ inline constexpr std::size_t ZPC_MSG_LEN_PROGRAM_UPLOAD = 86;
 inline constexpr std::size_t ZPC_RX_CHUNK_SIZE = 4096;
 inline constexpr double ZPC_RX_WAIT_S = 0.02;
 inline constexpr int ZPC_DEFAULT_PORT = 9760;
+// Console lines a second for bytes discarded one by one; beyond, one summary.
+inline constexpr int DISCARD_LINES_PER_S = 100;
 
 class ZPC_ClientManage {
 public:
@@ -120,6 +119,9 @@ public:
     // --- link ---
     void SetIpAddress(const std::string& IpAddress) { IpAddr = IpAddress; }
     void SetPort(int port) { Port = port; }
+    // The longest one step waits for the unit's bytes: ZPC_RX_WAIT_S unless
+    // set; 0 never waits (for a caller that plays the unit in its own thread).
+    void SetReceiveWait(double seconds) { _rx_wait_s = seconds; }
     // ZPC_CMD_START_CONNECTION, ZPC_CMD_DOWNLOAD_REQ or ZPC_CMD_UPLOAD_REQ. A
     // transfer asked for outside the idle state waits until the client is idle.
     void SetCommand(ZPC_Command_e cmd) { Command = cmd; }
@@ -171,74 +173,89 @@ public:
 
     // Index of the program in transfer (download: last received; upload: being
     // sent, 200 at the end), for progress reports.
-    int GetPrgIdx() const { return _PrgIdx; }
+    int GetPrgIdx() const { return _prg_idx; }
 
     // --- read-only views for diagnostics and tests ---
     ZPC_ManageState_e GetPrevState() const { return PrevState; }
     ZPC_Command_e GetCommand() const { return Command; }
     bool GetDisconnectReq() const { return DisconnectReq; }
     int GetIdxUploadProg() const { return IdxUploadProg; }
-    std::size_t GetRxBuffered() const { return _RxBuf.size(); }
+    std::size_t GetRxBuffered() const { return _rx_available(); }
+    // True when this step waited for the unit in the transport and nothing
+    // came: the caller need not wait again before the next step.
+    bool GetStepWaited() const { return _step_waited; }
+    // The time of this step (the clock is read at most once per step).
+    const Clock& GetStepClock() const { return _clock; }
     bool GetHeartbeatPending() const { return HeartbeatPending; }
-    bool GetResultInfoOn() const { return _ResultInfoOn; }
+    bool GetResultInfoOn() const { return _result_info_on; }
 
 private:
-    // receive buffering
-    void _RxFill(double Timeout_s = ZPC_RX_WAIT_S);
-    std::vector<std::uint8_t> _RxTake(std::size_t Length);
-    std::optional<std::vector<std::uint8_t>> _WaitMessage(std::size_t Length);
+    using Span = std::span<const std::uint8_t>;
 
-    bool _ManageAndVerifyConnectionError();
-    void _SendCommandWord(std::uint16_t word);
-    void _SendList();
+    // receive buffering: bytes [_rx_pos, _rx_end) of _rx_buf are unread; the
+    // buffer is compacted only when its tail has no room for a read.
+    void _rx_fill();
+    std::size_t _rx_available() const { return _rx_end - _rx_pos; }
+    const std::uint8_t* _rx_data() const { return _rx_buf.data() + _rx_pos; }
+    // The next `length` unread bytes, taken; valid until the next fill.
+    Span _rx_take(std::size_t length);
+    // The awaited message once all of it is buffered. The response clock runs
+    // from the first wait of a state until a message is accepted, so a refused
+    // one restarts nothing.
+    std::optional<Span> _wait_message(std::size_t length);
+    void _message_accepted();
+    void _message_refused();
+    bool _response_overdue();
+    void _discarded_byte(std::uint8_t b);
+    void _discard_summary(bool force);
+
+    bool _manage_and_verify_connection_error();
+    void _send_command_word(std::uint16_t word);
+    void _send_list();
 
     // states
-    void _StepConnection();
-    void _StepIntroReceived();
-    void _StepIdle();
-    void _StepDownloadSettings();
-    void _StepDownloadProg();
-    void _StepWaitConfirmUpload();
-    void _StepUploadSettings();
-    void _StepUploadProg();
-    void _StepAcquiring();
-    void _StepResetScrew();
-    void _StepResetPrg();
-    void _StepTqMaxAsStr();
-    void _StepStats();
-    void _StepResultInfo();
-    void _ManageIdleMessages();
-    void _SendRtc();
-    void _ProtocolFailure(const std::string& line);
+    void _step_connection();
+    void _step_intro_received();
+    void _step_idle();
+    void _step_download_settings();
+    void _step_download_prog();
+    void _step_wait_confirm_upload();
+    void _step_upload_settings();
+    void _step_upload_prog();
+    void _step_acquiring();
+    void _step_reset_screw();
+    void _step_reset_prg();
+    void _step_tq_max_as_str();
+    void _step_stats();
+    void _step_result_info();
+    void _manage_idle_messages();
+    void _send_rtc();
+    void _protocol_failure(const std::string& line);
 
-    // field codec
-    bool _FromDataToList(std::int64_t value, int SizeData);
-    void _FromStringToList(const std::string& str, int strSize);
-    std::size_t _FromListToData(const std::vector<std::uint8_t>& List, std::size_t IdxStart, int SizeData,
-                                bool sign = false);
-    std::size_t _FromListToStr(const std::vector<std::uint8_t>& List, std::size_t IdxStart, int SizeData);
+    // parsers: decode into the client's records and return; the calling step
+    // decides what a refusal means for the link.
+    static std::uint16_t _command_word(Span msg);
+    bool _parse_intro(Span msg);
+    bool _parse_settings(Span msg);
+    // The program's index when the message is one (its fields are taken only
+    // for an index below 200), none otherwise.
+    std::optional<int> _parse_program(Span msg);
+    bool _parse_acq_start(Span msg);
+    bool _parse_tq_max_as_str(Span msg);
+    bool _parse_stats(Span msg);
+    bool _parse_result_info(Span msg);
 
-    // parsers
-    bool _ParseReceivedIntro(const std::vector<std::uint8_t>& list_rx, std::size_t sum_idx = 0);
-    bool _ParseReceivedSettings(const std::vector<std::uint8_t>& list_rx, std::size_t sum_idx = 0);
-    bool _ParseReceivedProgram(const std::vector<std::uint8_t>& list_rx, std::size_t sum_idx = 0);
-    bool _ParseReceivedAcqSData(const std::vector<std::uint8_t>& list_rx, std::size_t sum_idx = 0);
-    bool _ParseReceivedTqMaxAsStr(const std::vector<std::uint8_t>& list_rx, std::size_t sum_idx = 0);
-    bool _ParseReceivedStats(const std::vector<std::uint8_t>& list_rx, std::size_t sum_idx = 0);
-    bool _ParseReceivedResultInfo(const std::vector<std::uint8_t>& list_rx, std::size_t sum_idx = 0);
-
-    // builders: false (and _EncodeError set) when a stored value cannot be
+    // builders: false (and _encode_error set) when a stored value cannot be
     // carried by its wire field; ListTX is then not to be sent.
-    bool _BuildSettingsUpload();
-    bool _BuildProgramUpload(int idx);
-    bool _UploadEncodable();
-    bool _EncodeNumber(const DataBlock& rec, int id, int SizeData, bool scaled);
-    bool _EncodeText(const DataBlock& rec, int id);
+    bool _build_settings_upload();
+    bool _build_program_upload(int idx);
+    bool _upload_encodable();
 
-    void _SignalResetPrgFromUnit() { ResetPrgFromUnit = true; }
-    void _SignalResetScrewFromUnit() { ResetScrewFromUnit = true; }
+    void _signal_reset_prg_from_unit() { ResetPrgFromUnit = true; }
+    void _signal_reset_screw_from_unit() { ResetScrewFromUnit = true; }
 
-    const Clock& _clock;
+    // Every time-out of one step reads the same time.
+    StepClock _clock;
 
     std::string IpAddr;
     int Port;
@@ -251,20 +268,17 @@ private:
     ZPC_ManageState_e PrevState = ZPC_CLIENT_INIT;
     ZPC_Command_e Command = ZPC_CMD_UNKNOWN;
     std::vector<std::uint8_t> ListTX;
-    // Last value handled by the codec: an unsigned word or a signed number.
-    std::int64_t Data = 0;
-    std::vector<std::uint8_t> DataBytes;
-    std::string _EncodeError;
+    std::string _encode_error;
 
     SettingsData Settings;
     std::vector<PrgsData> ListPrgData;
     TableData Stats;
     AcqStartData AcqSData;
 
-    int _PrgIdx = 0;
+    int _prg_idx = 0;
     int IdxUploadProg = 0;
     // Programs received in the current download, by index.
-    std::vector<bool> _PrgsReceived;
+    std::vector<bool> _prgs_received;
 
     bool DataAvailableToWorker = false;
     bool UploadEnded = false;
@@ -277,18 +291,28 @@ private:
     bool ResetPrgFromUnit = false;
     bool ResetScrewFromUnit = false;
 
-    std::vector<std::uint8_t> _RxBuf;
-    std::int64_t _RxLastNs;
-    std::optional<std::int64_t> _WaitStartNs;
+    std::vector<std::uint8_t> _rx_buf;
+    std::size_t _rx_pos = 0;
+    std::size_t _rx_end = 0;
+    // The last byte received.
+    std::int64_t _rx_last_ns;
+    std::optional<std::int64_t> _wait_start_ns;
+    bool _step_waited = false;
+    double _rx_wait_s = ZPC_RX_WAIT_S;
+    // Console lines for discarded bytes: at most DISCARD_LINES_PER_S a second,
+    // the rest counted in one summary line a second.
+    std::int64_t _discard_window_ns = 0;
+    int _discard_lines = 0;
+    std::int64_t _discard_suppressed = 0;
 
     TimerSw TimerSwObj;
     bool HeartbeatPending = false;
-    std::int64_t _HeartbeatSentNs = 0;
+    std::int64_t _heartbeat_sent_ns = 0;
     bool RtcSyncReq = false;
-    bool _RtcSyncAwaitingAck = false;
-    bool _ResultInfoReq = false;
-    bool _ResultInfoOn = false;
-    bool _ResetStatsPending = false;
+    bool _rtc_sync_awaiting_ack = false;
+    bool _result_info_req = false;
+    bool _result_info_on = false;
+    bool _reset_stats_pending = false;
     // Monotonic seconds of the acquisition's first timed word; none until then.
     std::optional<double> _samples_start_time;
 };

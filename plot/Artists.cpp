@@ -10,147 +10,147 @@
 namespace plot {
 
 LineStyle_e parse_line_style(std::string_view s) {
-  if (s == "-" || s == "solid") return LS_SOLID;
-  if (s == "--" || s == "dashed") return LS_DASHED;
-  if (s == ":" || s == "dotted") return LS_DOTTED;
-  if (s == "-." || s == "dashdot") return LS_DASHDOT;
-  throw std::invalid_argument("invalid line style: '" + std::string(s) + "'");
+    if (s == "-" || s == "solid") return LS_SOLID;
+    if (s == "--" || s == "dashed") return LS_DASHED;
+    if (s == ":" || s == "dotted") return LS_DOTTED;
+    if (s == "-." || s == "dashdot") return LS_DASHDOT;
+    throw std::invalid_argument("invalid line style: '" + std::string(s) + "'");
 }
 
 double font_points(std::string_view size, double base_points) {
-  static constexpr struct {
-    std::string_view name;
-    double scale;
-  } kSizes[] = {{"xx-small", 0.579}, {"x-small", 0.694}, {"small", 0.833}, {"medium", 1.0},
-                {"large", 1.2},      {"x-large", 1.44},  {"xx-large", 1.728}};
-  for (const auto& s : kSizes)
-    if (s.name == size) return base_points * s.scale;
-  const std::string text(size);
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (!text.empty() && end == text.c_str() + text.size() && v > 0 && std::isfinite(v)) return v;
-  throw std::invalid_argument("invalid font size: '" + text + "'");
+    static constexpr struct {
+        std::string_view name;
+        double scale;
+    } kSizes[] = {{"xx-small", 0.579}, {"x-small", 0.694}, {"small", 0.833},   {"medium", 1.0},
+                  {"large", 1.2},      {"x-large", 1.44},  {"xx-large", 1.728}};
+    for (const auto& s : kSizes)
+        if (s.name == size) return base_points * s.scale;
+    const std::string text(size);
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (!text.empty() && end == text.c_str() + text.size() && v > 0 && std::isfinite(v)) return v;
+    throw std::invalid_argument("invalid font size: '" + text + "'");
 }
 
 void Artist::remove() {
-  if (_owner) _owner->drop(this);
+    if (_owner) _owner->drop(this);
 }
 
 void Artist::touch() {
-  if (_owner) _owner->touch();
+    if (_owner) _owner->touch();
 }
 
 Line::Line(Rgba color, double width, LineStyle_e style, std::string label)
     : _color(color), _width(width), _style(style), _label(std::move(label)) {}
 
 bool Line::extends_current(std::span<const double> x, std::span<const double> y) const {
-  const size_t n = _x.size();
-  if (x.size() < n || y.size() < n) return false;
-  // Bitwise, so a NaN gap kept in place still counts as the same point.
-  return n == 0 || (std::memcmp(x.data(), _x.data(), n * sizeof(double)) == 0 &&
-                    std::memcmp(y.data(), _y.data(), n * sizeof(double)) == 0);
+    const size_t n = _x.size();
+    if (x.size() < n || y.size() < n) return false;
+    // Bitwise, so a NaN gap kept in place still counts as the same point.
+    return n == 0 || (std::memcmp(x.data(), _x.data(), n * sizeof(double)) == 0 &&
+                      std::memcmp(y.data(), _y.data(), n * sizeof(double)) == 0);
 }
 
 void Line::restart() {
-  _has_bounds = false;
-  grow_bounds(0);
-  _reduced.reset();
-  _blocks.reset();
-  _blocks.extend(_x, _y, 0);
-  touch();
+    _has_bounds = false;
+    grow_bounds(0);
+    _reduced.reset();
+    _blocks.reset();
+    _blocks.extend(_x, _y, 0);
+    touch();
 }
 
 void Line::set_data(const std::vector<double>& x, const std::vector<double>& y) {
-  if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
-  if (extends_current(x, y)) {
-    const size_t n = _x.size();
-    append(std::span(x).subspan(n), std::span(y).subspan(n));
-    return;
-  }
-  _x = x;
-  _y = y;
-  restart();
+    if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
+    if (extends_current(x, y)) {
+        const size_t n = _x.size();
+        append(std::span(x).subspan(n), std::span(y).subspan(n));
+        return;
+    }
+    _x = x;
+    _y = y;
+    restart();
 }
 
 void Line::set_data(std::vector<double>&& x, std::vector<double>&& y) {
-  if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
-  const size_t n = _x.size();
-  const bool grows = extends_current(x, y);
-  _x = std::move(x);
-  _y = std::move(y);
-  if (!grows) {
-    restart();
-    return;
-  }
-  if (_x.size() == n) return;
-  grow_bounds(n);
-  _blocks.extend(_x, _y, n);
-  touch();
+    if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
+    const size_t n = _x.size();
+    const bool grows = extends_current(x, y);
+    _x = std::move(x);
+    _y = std::move(y);
+    if (!grows) {
+        restart();
+        return;
+    }
+    if (_x.size() == n) return;
+    grow_bounds(n);
+    _blocks.extend(_x, _y, n);
+    touch();
 }
 
 void Line::append(std::span<const double> x, std::span<const double> y) {
-  if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
-  if (x.empty()) return;
-  const size_t from = _x.size();
-  _x.insert(_x.end(), x.begin(), x.end());
-  _y.insert(_y.end(), y.begin(), y.end());
-  grow_bounds(from);
-  _blocks.extend(_x, _y, from);
-  touch();
+    if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
+    if (x.empty()) return;
+    const size_t from = _x.size();
+    _x.insert(_x.end(), x.begin(), x.end());
+    _y.insert(_y.end(), y.begin(), y.end());
+    grow_bounds(from);
+    _blocks.extend(_x, _y, from);
+    touch();
 }
 
 void Line::grow_bounds(size_t from) {
-  for (size_t i = from; i < _x.size(); ++i) {
-    const double xi = _x[i], yi = _y[i];
-    if (!std::isfinite(xi) || !std::isfinite(yi)) continue;
-    if (!_has_bounds) {
-      _bx0 = _bx1 = xi;
-      _by0 = _by1 = yi;
-      _has_bounds = true;
-      continue;
+    for (size_t i = from; i < _x.size(); ++i) {
+        const double xi = _x[i], yi = _y[i];
+        if (!std::isfinite(xi) || !std::isfinite(yi)) continue;
+        if (!_has_bounds) {
+            _bx0 = _bx1 = xi;
+            _by0 = _by1 = yi;
+            _has_bounds = true;
+            continue;
+        }
+        if (xi < _bx0) _bx0 = xi;
+        if (xi > _bx1) _bx1 = xi;
+        if (yi < _by0) _by0 = yi;
+        if (yi > _by1) _by1 = yi;
     }
-    if (xi < _bx0) _bx0 = xi;
-    if (xi > _bx1) _bx1 = xi;
-    if (yi < _by0) _by0 = yi;
-    if (yi > _by1) _by1 = yi;
-  }
 }
 
 bool Line::bounds(double& xmin, double& xmax, double& ymin, double& ymax) const {
-  if (!_has_bounds) return false;
-  xmin = _bx0;
-  xmax = _bx1;
-  ymin = _by0;
-  ymax = _by1;
-  return true;
+    if (!_has_bounds) return false;
+    xmin = _bx0;
+    xmax = _bx1;
+    ymin = _by0;
+    ymax = _by1;
+    return true;
 }
 
 void Line::set_color(std::string_view c) {
-  _color = to_color(c);
-  touch();
+    _color = to_color(c);
+    touch();
 }
 void Line::set_width(double points) {
-  _width = points;
-  touch();
+    _width = points;
+    touch();
 }
 void Line::set_style(LineStyle_e s) {
-  _style = s;
-  touch();
+    _style = s;
+    touch();
 }
 void Line::set_label(std::string label) {
-  _label = std::move(label);
-  touch();
+    _label = std::move(label);
+    touch();
 }
 
 HLine::HLine(double y, Rgba color, double width, LineStyle_e style)
     : _y(y), _color(color), _width(width), _style(style) {}
 void HLine::set_y(double y) {
-  _y = y;
-  touch();
+    _y = y;
+    touch();
 }
 void HLine::set_color(std::string_view c) {
-  _color = to_color(c);
-  touch();
+    _color = to_color(c);
+    touch();
 }
 
 Text::Text(double x, double y, std::string text, const TextProps& p, double points)
@@ -165,61 +165,59 @@ Text::Text(double x, double y, std::string text, const TextProps& p, double poin
       _coords(p.coords) {}
 
 void Text::set_position(double x, double y) {
-  _x = x;
-  _y = y;
-  touch();
+    _x = x;
+    _y = y;
+    touch();
 }
 void Text::set_x(double x) {
-  _x = x;
-  touch();
+    _x = x;
+    touch();
 }
 void Text::set_y(double y) {
-  _y = y;
-  touch();
+    _y = y;
+    touch();
 }
 void Text::set_text(std::string text) {
-  _text = std::move(text);
-  touch();
+    _text = std::move(text);
+    touch();
 }
 void Text::set_color(std::string_view c) {
-  _color = to_color(c);
-  touch();
+    _color = to_color(c);
+    touch();
 }
 void Text::set_family(std::string family) {
-  _family = std::move(family);
-  touch();
+    _family = std::move(family);
+    touch();
 }
 void Text::set_points(double points) {
-  if (!(points > 0) || !std::isfinite(points)) throw std::invalid_argument("invalid font size");
-  _points = points;
-  touch();
+    if (!(points > 0) || !std::isfinite(points)) throw std::invalid_argument("invalid font size");
+    _points = points;
+    touch();
 }
 
 void Text::set_size(std::string_view size) {
-  set_points(font_points(size, (owner() ? owner()->style() : current_style()).font_points));
+    set_points(font_points(size, (owner() ? owner()->style() : current_style()).font_points));
 }
 
-BarContainer::BarContainer(std::vector<double> edges, std::vector<double> heights,
-                           const BarProps& p)
+BarContainer::BarContainer(std::vector<double> edges, std::vector<double> heights, const BarProps& p)
     : _edges(std::move(edges)),
       _heights(std::move(heights)),
       _face(to_color(p.face)),
       _edge(to_color(p.edge)),
       _edge_width(p.edge_width) {
-  if (_edges.size() != _heights.size() + 1)
-    throw std::invalid_argument("bars need one edge more than heights");
-  _face.a *= p.alpha;
-  _edge.a *= p.alpha;
+    if (_edges.size() != _heights.size() + 1) throw std::invalid_argument("bars need one edge more than heights");
+    _face.a *= p.alpha;
+    _edge.a *= p.alpha;
 }
 
 void BarContainer::set_height(size_t i, double h) {
-  _heights.at(i) = h;
-  touch();
+    _heights.at(i) = h;
+    touch();
 }
 
 void BarContainer::set_heights(std::span<const double> heights) {
-  for (size_t i = 0; i < heights.size() && i < _heights.size(); ++i) _heights[i] = heights[i];
-  touch();
+    for (size_t i = 0; i < heights.size() && i < _heights.size(); ++i) _heights[i] = heights[i];
+    touch();
 }
 
 }  // namespace plot

@@ -7,8 +7,8 @@
 namespace plot {
 
 struct Rgba {
-  double r = 0, g = 0, b = 0, a = 1;
-  bool operator==(const Rgba&) const = default;
+    double r = 0, g = 0, b = 0, a = 1;
+    bool operator==(const Rgba&) const = default;
 };
 
 std::optional<Rgba> parse_color(std::string_view text);

@@ -12,29 +12,29 @@ Figure::Figure(int width_px, int height_px, double dpi)
       _face(to_color(current_style().figure_face)) {}
 
 Figure::~Figure() {
-  if (_axes) _axes->detach_from_figure();
+    if (_axes) _axes->detach_from_figure();
 }
 
 std::shared_ptr<Axes> Figure::add_subplot() {
-  if (_axes) _axes->detach_from_figure();
-  _axes = std::make_shared<Axes>(_revision);
-  ++*_revision;
-  return _axes;
+    if (_axes) _axes->detach_from_figure();
+    _axes = std::make_shared<Axes>(_revision);
+    ++*_revision;
+    return _axes;
 }
 
 void Figure::clear() {
-  if (_axes) _axes->detach_from_figure();
-  _axes.reset();
-  ++*_revision;
+    if (_axes) _axes->detach_from_figure();
+    _axes.reset();
+    ++*_revision;
 }
 
 void Figure::set_size_px(int width, int height) {
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  if (width == _width && height == _height) return;
-  _width = width;
-  _height = height;
-  ++*_revision;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == _width && height == _height) return;
+    _width = width;
+    _height = height;
+    ++*_revision;
 }
 
 }  // namespace plot

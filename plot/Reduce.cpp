@@ -8,129 +8,127 @@
 namespace plot {
 
 void ReducedPath::reset() {
-  _done.clear();
-  _run = Run{};
-  _consumed = 0;
+    _done.clear();
+    _run = Run{};
+    _consumed = 0;
 }
 
 void ReducedPath::close_run() {
-  if (!_run.open) return;
-  size_t v[4] = {_run.first, std::min(_run.lo, _run.hi), std::max(_run.lo, _run.hi), _run.last};
-  for (size_t i = 0; i < 4; ++i)
-    if (_done.empty() || _done.back() != v[i]) _done.push_back(v[i]);
-  _run.open = false;
+    if (!_run.open) return;
+    size_t v[4] = {_run.first, std::min(_run.lo, _run.hi), std::max(_run.lo, _run.hi), _run.last};
+    for (size_t i = 0; i < 4; ++i)
+        if (_done.empty() || _done.back() != v[i]) _done.push_back(v[i]);
+    _run.open = false;
 }
 
 void BlockExtremes::reset() {
-  _lo.clear();
-  _hi.clear();
-  _sorted = _finite = true;
+    _lo.clear();
+    _hi.clear();
+    _sorted = _finite = true;
 }
 
 void BlockExtremes::extend(std::span<const double> x, std::span<const double> y, size_t from) {
-  const size_t n = std::min(x.size(), y.size());
-  for (size_t i = from; i < n; ++i) {
-    if (std::isnan(x[i]) || std::isnan(y[i])) _finite = false;
-    if (i > 0 && !(x[i] >= x[i - 1])) _sorted = false;
-    const size_t b = i / kBlock;
-    if (b == _lo.size()) {
-      _lo.push_back(i);
-      _hi.push_back(i);
-      continue;
+    const size_t n = std::min(x.size(), y.size());
+    for (size_t i = from; i < n; ++i) {
+        if (std::isnan(x[i]) || std::isnan(y[i])) _finite = false;
+        if (i > 0 && !(x[i] >= x[i - 1])) _sorted = false;
+        const size_t b = i / kBlock;
+        if (b == _lo.size()) {
+            _lo.push_back(i);
+            _hi.push_back(i);
+            continue;
+        }
+        if (y[i] < y[_lo[b]]) _lo[b] = i;
+        if (y[i] > y[_hi[b]]) _hi[b] = i;
     }
-    if (y[i] < y[_lo[b]]) _lo[b] = i;
-    if (y[i] > y[_hi[b]]) _hi[b] = i;
-  }
 }
 
-void BlockExtremes::extremes(std::span<const double> y, size_t a, size_t b, size_t& lo,
-                             size_t& hi) const {
-  lo = hi = a;
-  auto take = [&](size_t l, size_t h) {
-    if (y[l] < y[lo]) lo = l;
-    if (y[h] > y[hi]) hi = h;
-  };
-  size_t i = a;
-  for (; i < b && i % kBlock != 0; ++i) take(i, i);
-  for (; i + kBlock <= b; i += kBlock) take(_lo[i / kBlock], _hi[i / kBlock]);
-  for (; i < b; ++i) take(i, i);
+void BlockExtremes::extremes(std::span<const double> y, size_t a, size_t b, size_t& lo, size_t& hi) const {
+    lo = hi = a;
+    auto take = [&](size_t l, size_t h) {
+        if (y[l] < y[lo]) lo = l;
+        if (y[h] > y[hi]) hi = h;
+    };
+    size_t i = a;
+    for (; i < b && i % kBlock != 0; ++i) take(i, i);
+    for (; i + kBlock <= b; i += kBlock) take(_lo[i / kBlock], _hi[i / kBlock]);
+    for (; i < b; ++i) take(i, i);
 }
 
-void ReducedPath::feed_sorted(std::span<const double> x, std::span<const double> y,
-                              const BlockExtremes& blocks) {
-  const size_t n = std::min(x.size(), y.size());
-  const double x0 = _map.x0, scale = _map.scale;
-  const double last_col = static_cast<double>(_map.columns);
-  const double inf = std::numeric_limits<double>::infinity();
-  size_t i = 0;
-  while (i < n) {
-    // The same arithmetic as the scan, so both agree on every boundary point.
-    const double f = std::clamp(std::floor((x[i] - x0) * scale), -1.0, last_col);
-    const double v_hi = f < 0 ? 0.0 : f >= last_col ? inf : f + 1;
-    const size_t end = static_cast<size_t>(
-        std::partition_point(x.begin() + static_cast<std::ptrdiff_t>(i), x.begin() + static_cast<std::ptrdiff_t>(n),
-                             [&](double xv) { return (xv - x0) * scale < v_hi; }) -
-        x.begin());
-    close_run();
-    size_t lo, hi;
-    blocks.extremes(y, i, end, lo, hi);
-    _run = Run{static_cast<long>(f), i, lo, hi, end - 1, f < 0 ? -inf : f, v_hi, true};
-    i = end;
-  }
-  _consumed = n;
+void ReducedPath::feed_sorted(std::span<const double> x, std::span<const double> y, const BlockExtremes& blocks) {
+    const size_t n = std::min(x.size(), y.size());
+    const double x0 = _map.x0, scale = _map.scale;
+    const double last_col = static_cast<double>(_map.columns);
+    const double inf = std::numeric_limits<double>::infinity();
+    size_t i = 0;
+    while (i < n) {
+        // The same arithmetic as the scan, so both agree on every boundary point.
+        const double f = std::clamp(std::floor((x[i] - x0) * scale), -1.0, last_col);
+        const double v_hi = f < 0 ? 0.0 : f >= last_col ? inf : f + 1;
+        const size_t end = static_cast<size_t>(
+            std::partition_point(x.begin() + static_cast<std::ptrdiff_t>(i), x.begin() + static_cast<std::ptrdiff_t>(n),
+                                 [&](double xv) { return (xv - x0) * scale < v_hi; }) -
+            x.begin());
+        close_run();
+        size_t lo, hi;
+        blocks.extremes(y, i, end, lo, hi);
+        _run = Run{static_cast<long>(f), i, lo, hi, end - 1, f < 0 ? -inf : f, v_hi, true};
+        i = end;
+    }
+    _consumed = n;
 }
 
 void ReducedPath::feed(std::span<const double> x, std::span<const double> y, const ColumnMap& map,
                        const BlockExtremes* blocks) {
-  if (!(map == _map)) {
-    reset();
-    _map = map;
-  }
-  const size_t n = std::min(x.size(), y.size());
-  if (n < _consumed) reset();
-  if (_consumed == 0 && blocks && blocks->usable() && map.scale > 0) {
-    feed_sorted(x, y, *blocks);
-    return;
-  }
-  const double x0 = map.x0, scale = map.scale;
-  const double last_col = static_cast<double>(map.columns);
-  const double inf = std::numeric_limits<double>::infinity();
-  // The run's state lives in locals here: this loop is the whole cost of a
-  // million-point redraw after the view changed.
-  Run run = _run;
-  double ylo = run.open ? y[run.lo] : 0, yhi = run.open ? y[run.hi] : 0;
-  for (size_t i = _consumed; i < n; ++i) {
-    const double xi = x[i], yi = y[i];
-    const double v = (xi - x0) * scale;
-    if (run.open && v >= run.v_lo && v < run.v_hi && yi == yi) {
-      run.last = i;
-      if (yi < ylo) ylo = yi, run.lo = i;
-      if (yi > yhi) yhi = yi, run.hi = i;
-      continue;
+    if (!(map == _map)) {
+        reset();
+        _map = map;
+    }
+    const size_t n = std::min(x.size(), y.size());
+    if (n < _consumed) reset();
+    if (_consumed == 0 && blocks && blocks->usable() && map.scale > 0) {
+        feed_sorted(x, y, *blocks);
+        return;
+    }
+    const double x0 = map.x0, scale = map.scale;
+    const double last_col = static_cast<double>(map.columns);
+    const double inf = std::numeric_limits<double>::infinity();
+    // The run's state lives in locals here: this loop is the whole cost of a
+    // million-point redraw after the view changed.
+    Run run = _run;
+    double ylo = run.open ? y[run.lo] : 0, yhi = run.open ? y[run.hi] : 0;
+    for (size_t i = _consumed; i < n; ++i) {
+        const double xi = x[i], yi = y[i];
+        const double v = (xi - x0) * scale;
+        if (run.open && v >= run.v_lo && v < run.v_hi && yi == yi) {
+            run.last = i;
+            if (yi < ylo) ylo = yi, run.lo = i;
+            if (yi > yhi) yhi = yi, run.hi = i;
+            continue;
+        }
+        _run = run;
+        close_run();
+        if (std::isnan(xi) || std::isnan(yi)) {
+            if (!_done.empty() && _done.back() != kBreak) _done.push_back(kBreak);
+            run.open = false;
+            continue;
+        }
+        const double f = std::clamp(std::floor(v), -1.0, last_col);
+        run = Run{static_cast<long>(f), i, i, i, i, f < 0 ? -inf : f, f >= last_col ? inf : f + 1, true};
+        ylo = yhi = yi;
     }
     _run = run;
-    close_run();
-    if (std::isnan(xi) || std::isnan(yi)) {
-      if (!_done.empty() && _done.back() != kBreak) _done.push_back(kBreak);
-      run.open = false;
-      continue;
-    }
-    const double f = std::clamp(std::floor(v), -1.0, last_col);
-    run = Run{static_cast<long>(f), i, i, i, i, f < 0 ? -inf : f, f >= last_col ? inf : f + 1, true};
-    ylo = yhi = yi;
-  }
-  _run = run;
-  _consumed = n;
+    _consumed = n;
 }
 
 std::vector<size_t> ReducedPath::vertices() const {
-  std::vector<size_t> out = _done;
-  if (_run.open) {
-    size_t v[4] = {_run.first, std::min(_run.lo, _run.hi), std::max(_run.lo, _run.hi), _run.last};
-    for (size_t i = 0; i < 4; ++i)
-      if (out.empty() || out.back() != v[i]) out.push_back(v[i]);
-  }
-  return out;
+    std::vector<size_t> out = _done;
+    if (_run.open) {
+        size_t v[4] = {_run.first, std::min(_run.lo, _run.hi), std::max(_run.lo, _run.hi), _run.last};
+        for (size_t i = 0; i < 4; ++i)
+            if (out.empty() || out.back() != v[i]) out.push_back(v[i]);
+    }
+    return out;
 }
 
 }  // namespace plot

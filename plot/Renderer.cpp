@@ -17,16 +17,15 @@ void set_rgba(cairo_t* cr, Rgba c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.
 
 // Dash lengths in multiples of the line width.
 void set_dash(cairo_t* cr, LineStyle_e s, double lw) {
-  static const double kDashed[] = {3.7, 1.6}, kDotted[] = {1.0, 1.65},
-                      kDashDot[] = {6.4, 1.6, 1.0, 1.6};
-  const double* d = nullptr;
-  int n = 0;
-  if (s == LS_DASHED) d = kDashed, n = 2;
-  if (s == LS_DOTTED) d = kDotted, n = 2;
-  if (s == LS_DASHDOT) d = kDashDot, n = 4;
-  double scaled[4];
-  for (int i = 0; i < n; ++i) scaled[i] = d[i] * std::max(lw, 1.0);
-  cairo_set_dash(cr, scaled, n, 0);
+    static const double kDashed[] = {3.7, 1.6}, kDotted[] = {1.0, 1.65}, kDashDot[] = {6.4, 1.6, 1.0, 1.6};
+    const double* d = nullptr;
+    int n = 0;
+    if (s == LS_DASHED) d = kDashed, n = 2;
+    if (s == LS_DOTTED) d = kDotted, n = 2;
+    if (s == LS_DASHDOT) d = kDashDot, n = 4;
+    double scaled[4];
+    for (int i = 0; i < n; ++i) scaled[i] = d[i] * std::max(lw, 1.0);
+    cairo_set_dash(cr, scaled, n, 0);
 }
 
 // Far-off points would overflow cairo's fixed-point coordinates.
@@ -35,8 +34,8 @@ double clamp_px(double v) { return std::clamp(v, -1e6, 1e6); }
 // A horizontal or vertical stroke centred on the pixel grid covers whole rows
 // instead of smearing into a pale double line.
 double snap(double v, double lw) {
-  const long whole = std::max(1L, std::lround(lw));
-  return whole % 2 ? std::floor(v) + 0.5 : std::round(v);
+    const long whole = std::max(1L, std::lround(lw));
+    return whole % 2 ? std::floor(v) + 0.5 : std::round(v);
 }
 
 // A dense solid line as one bar per pixel column, spanning every y the line
@@ -44,346 +43,341 @@ double snap(double v, double lw) {
 // long curve slow, and the bars look the same at this density. Connections
 // that skip columns (gaps, points beside the view) are stroked.
 void fill_columns(cairo_t* cr, const Line& line, const Transform& tf, double lw) {
-  const auto& xs = line.x();
-  const auto& ys = line.y();
-  const ReducedPath& red = line.reduced();
-  const ColumnMap& map = red.map();
-  const double half = lw / 2;
-  long col = LONG_MIN, prev_col = LONG_MIN;
-  double lo = 0, hi = 0, prev_py = 0, prev_px = 0;
-  bool have_prev = false;
-  std::vector<double> links;  // x0 y0 x1 y1 of stroked connections
-  auto flush = [&] {
-    if (col >= 0 && col < map.columns)
-      cairo_rectangle(cr, tf.box.x + static_cast<double>(col), lo - half, 1.0, hi - lo + lw);
-  };
-  for (size_t i : red.vertices()) {
-    if (i == ReducedPath::kBreak) {
-      have_prev = false;
-      continue;
+    const auto& xs = line.x();
+    const auto& ys = line.y();
+    const ReducedPath& red = line.reduced();
+    const ColumnMap& map = red.map();
+    const double half = lw / 2;
+    long col = LONG_MIN, prev_col = LONG_MIN;
+    double lo = 0, hi = 0, prev_py = 0, prev_px = 0;
+    bool have_prev = false;
+    std::vector<double> links;  // x0 y0 x1 y1 of stroked connections
+    auto flush = [&] {
+        if (col >= 0 && col < map.columns)
+            cairo_rectangle(cr, tf.box.x + static_cast<double>(col), lo - half, 1.0, hi - lo + lw);
+    };
+    for (size_t i : red.vertices()) {
+        if (i == ReducedPath::kBreak) {
+            have_prev = false;
+            continue;
+        }
+        const double px = clamp_px(tf.px(xs[i])), py = clamp_px(tf.py(ys[i]));
+        const long c = static_cast<long>(
+            std::clamp(std::floor((xs[i] - map.x0) * map.scale), -1.0, static_cast<double>(map.columns)));
+        if (c != col) {
+            flush();
+            prev_col = col;
+            col = c;
+            lo = hi = py;
+            const bool inside = c >= 0 && c < map.columns && prev_col >= 0 && prev_col < map.columns;
+            if (have_prev && inside && (c - prev_col == 1 || prev_col - c == 1)) {
+                lo = std::min(lo, prev_py);
+                hi = std::max(hi, prev_py);
+            } else if (have_prev) {
+                links.insert(links.end(), {prev_px, prev_py, px, py});
+            }
+        } else {
+            lo = std::min(lo, py);
+            hi = std::max(hi, py);
+        }
+        prev_px = px;
+        prev_py = py;
+        have_prev = true;
     }
-    const double px = clamp_px(tf.px(xs[i])), py = clamp_px(tf.py(ys[i]));
-    const long c = static_cast<long>(
-        std::clamp(std::floor((xs[i] - map.x0) * map.scale), -1.0, static_cast<double>(map.columns)));
-    if (c != col) {
-      flush();
-      prev_col = col;
-      col = c;
-      lo = hi = py;
-      const bool inside = c >= 0 && c < map.columns && prev_col >= 0 && prev_col < map.columns;
-      if (have_prev && inside && (c - prev_col == 1 || prev_col - c == 1)) {
-        lo = std::min(lo, prev_py);
-        hi = std::max(hi, prev_py);
-      } else if (have_prev) {
-        links.insert(links.end(), {prev_px, prev_py, px, py});
-      }
-    } else {
-      lo = std::min(lo, py);
-      hi = std::max(hi, py);
+    flush();
+    set_rgba(cr, line.color());
+    cairo_fill(cr);
+    for (size_t k = 0; k + 3 < links.size(); k += 4) {
+        cairo_move_to(cr, links[k], links[k + 1]);
+        cairo_line_to(cr, links[k + 2], links[k + 3]);
     }
-    prev_px = px;
-    prev_py = py;
-    have_prev = true;
-  }
-  flush();
-  set_rgba(cr, line.color());
-  cairo_fill(cr);
-  for (size_t k = 0; k + 3 < links.size(); k += 4) {
-    cairo_move_to(cr, links[k], links[k + 1]);
-    cairo_line_to(cr, links[k + 2], links[k + 3]);
-  }
-  cairo_set_line_width(cr, lw);
-  cairo_set_dash(cr, nullptr, 0, 0);
-  cairo_stroke(cr);
+    cairo_set_line_width(cr, lw);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_stroke(cr);
 }
 
 void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi) {
-  const auto& xs = line.x();
-  const auto& ys = line.y();
-  if (xs.size() < 2) return;
-  const double lw = points_to_px(line.width(), dpi);
-  const int columns = static_cast<int>(std::ceil(tf.box.w));
-  if (xs.size() > static_cast<size_t>(2 * columns)) {
-    line.reduced().feed(xs, ys, ColumnMap{tf.xl.lo, tf.box.w / (tf.xl.hi - tf.xl.lo), columns},
-                        &line.blocks());
-    // Column bars are exact only on a pixel grid: a PDF or SVG zoomed in
-    // would show them as a staircase, so vector files get the reduced path.
-    if (line.style() == LS_SOLID &&
-        cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
-      fill_columns(cr, line, tf, lw);
-      return;
+    const auto& xs = line.x();
+    const auto& ys = line.y();
+    if (xs.size() < 2) return;
+    const double lw = points_to_px(line.width(), dpi);
+    const int columns = static_cast<int>(std::ceil(tf.box.w));
+    if (xs.size() > static_cast<size_t>(2 * columns)) {
+        line.reduced().feed(xs, ys, ColumnMap{tf.xl.lo, tf.box.w / (tf.xl.hi - tf.xl.lo), columns}, &line.blocks());
+        // Column bars are exact only on a pixel grid: a PDF or SVG zoomed in
+        // would show them as a staircase, so vector files get the reduced path.
+        if (line.style() == LS_SOLID && cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+            fill_columns(cr, line, tf, lw);
+            return;
+        }
     }
-  }
-  bool pen_down = false;
-  auto point = [&](size_t i) {
-    const double x = xs[i], y = ys[i];
-    if (std::isnan(x) || std::isnan(y)) {
-      pen_down = false;
-      return;
+    bool pen_down = false;
+    auto point = [&](size_t i) {
+        const double x = xs[i], y = ys[i];
+        if (std::isnan(x) || std::isnan(y)) {
+            pen_down = false;
+            return;
+        }
+        const double px = clamp_px(tf.px(x)), py = clamp_px(tf.py(y));
+        if (pen_down)
+            cairo_line_to(cr, px, py);
+        else
+            cairo_move_to(cr, px, py);
+        pen_down = true;
+    };
+    if (xs.size() > static_cast<size_t>(2 * columns)) {
+        for (size_t i : line.reduced().vertices()) {
+            if (i == ReducedPath::kBreak)
+                pen_down = false;
+            else
+                point(i);
+        }
+    } else {
+        for (size_t i = 0; i < xs.size(); ++i) point(i);
     }
-    const double px = clamp_px(tf.px(x)), py = clamp_px(tf.py(y));
-    if (pen_down)
-      cairo_line_to(cr, px, py);
-    else
-      cairo_move_to(cr, px, py);
-    pen_down = true;
-  };
-  if (xs.size() > static_cast<size_t>(2 * columns)) {
-    for (size_t i : line.reduced().vertices()) {
-      if (i == ReducedPath::kBreak)
-        pen_down = false;
-      else
-        point(i);
-    }
-  } else {
-    for (size_t i = 0; i < xs.size(); ++i) point(i);
-  }
-  set_rgba(cr, line.color());
-  cairo_set_line_width(cr, lw);
-  set_dash(cr, line.style(), lw);
-  cairo_stroke(cr);
+    set_rgba(cr, line.color());
+    cairo_set_line_width(cr, lw);
+    set_dash(cr, line.style(), lw);
+    cairo_stroke(cr);
 }
 
 }  // namespace
 
 Renderer::Renderer() {
-  _ctx = pango_font_map_create_context(pango_cairo_font_map_get_default());
-  cairo_font_options_t* fo = cairo_font_options_create();
-  cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-  pango_cairo_context_set_font_options(_ctx, fo);
-  cairo_font_options_destroy(fo);
+    _ctx = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(_ctx, fo);
+    cairo_font_options_destroy(fo);
 }
 
 Renderer::~Renderer() {
-  for (auto& [k, l] : _layouts) g_object_unref(l);
-  g_object_unref(_ctx);
-  if (_image) cairo_surface_destroy(_image);
+    for (auto& [k, l] : _layouts) g_object_unref(l);
+    g_object_unref(_ctx);
+    if (_image) cairo_surface_destroy(_image);
 }
 
-PangoLayout* Renderer::layout_for(std::string_view text, std::string_view family,
-                                  double pixels) const {
-  std::string key(family);
-  key += '\x1f';
-  key += std::to_string(static_cast<long>(std::lround(pixels * 64)));
-  key += '\x1f';
-  key += text;
-  auto it = _layouts.find(key);
-  if (it != _layouts.end()) return it->second;
-  // A chart's texts change slowly; a bound keeps a long session's cache small.
-  if (_layouts.size() > 512) {
-    for (auto& [k, l] : _layouts) g_object_unref(l);
-    _layouts.clear();
-  }
-  PangoLayout* l = pango_layout_new(_ctx);
-  PangoFontDescription* fd = pango_font_description_new();
-  pango_font_description_set_family(fd, std::string(family).c_str());
-  pango_font_description_set_absolute_size(fd, pixels * PANGO_SCALE);
-  pango_layout_set_font_description(l, fd);
-  pango_font_description_free(fd);
-  pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
-  _layouts.emplace(std::move(key), l);
-  return l;
+PangoLayout* Renderer::layout_for(std::string_view text, std::string_view family, double pixels) const {
+    std::string key(family);
+    key += '\x1f';
+    key += std::to_string(static_cast<long>(std::lround(pixels * 64)));
+    key += '\x1f';
+    key += text;
+    auto it = _layouts.find(key);
+    if (it != _layouts.end()) return it->second;
+    // A chart's texts change slowly; a bound keeps a long session's cache small.
+    if (_layouts.size() > 512) {
+        for (auto& [k, l] : _layouts) g_object_unref(l);
+        _layouts.clear();
+    }
+    PangoLayout* l = pango_layout_new(_ctx);
+    PangoFontDescription* fd = pango_font_description_new();
+    pango_font_description_set_family(fd, std::string(family).c_str());
+    pango_font_description_set_absolute_size(fd, pixels * PANGO_SCALE);
+    pango_layout_set_font_description(l, fd);
+    pango_font_description_free(fd);
+    pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
+    _layouts.emplace(std::move(key), l);
+    return l;
 }
 
 TextExtent Renderer::measure(std::string_view text, std::string_view family, double pixels) const {
-  PangoLayout* l = layout_for(text, family, pixels);
-  PangoRectangle logical;
-  pango_layout_get_extents(l, nullptr, &logical);
-  return {logical.width / double(PANGO_SCALE), logical.height / double(PANGO_SCALE),
-          pango_layout_get_baseline(l) / double(PANGO_SCALE)};
+    PangoLayout* l = layout_for(text, family, pixels);
+    PangoRectangle logical;
+    pango_layout_get_extents(l, nullptr, &logical);
+    return {logical.width / double(PANGO_SCALE), logical.height / double(PANGO_SCALE),
+            pango_layout_get_baseline(l) / double(PANGO_SCALE)};
 }
 
-void Renderer::draw_text(cairo_t* cr, std::string_view text, std::string_view family,
-                         double pixels, double x, double y, int ha, int va, double angle) const {
-  if (text.empty()) return;
-  PangoLayout* l = layout_for(text, family, pixels);
-  const TextExtent e = measure(text, family, pixels);
-  double dx = ha == HA_LEFT ? 0 : ha == HA_CENTER ? -e.width / 2 : -e.width;
-  double dy = va == VA_TOP ? 0 : va == VA_CENTER ? -e.height / 2 : va == VA_BOTTOM ? -e.height
-                                                                                    : -e.baseline;
-  cairo_save(cr);
-  cairo_translate(cr, x, y);
-  if (angle != 0) cairo_rotate(cr, angle);
-  cairo_move_to(cr, dx, dy);
-  pango_cairo_show_layout(cr, l);
-  cairo_restore(cr);
+void Renderer::draw_text(cairo_t* cr, std::string_view text, std::string_view family, double pixels, double x, double y,
+                         int ha, int va, double angle) const {
+    if (text.empty()) return;
+    PangoLayout* l = layout_for(text, family, pixels);
+    const TextExtent e = measure(text, family, pixels);
+    double dx = ha == HA_LEFT ? 0 : ha == HA_CENTER ? -e.width / 2 : -e.width;
+    double dy = va == VA_TOP ? 0 : va == VA_CENTER ? -e.height / 2 : va == VA_BOTTOM ? -e.height : -e.baseline;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    if (angle != 0) cairo_rotate(cr, angle);
+    cairo_move_to(cr, dx, dy);
+    pango_cairo_show_layout(cr, l);
+    cairo_restore(cr);
 }
 
 cairo_surface_t* Renderer::render_image(const Figure& fig) {
-  if (!_image || cairo_image_surface_get_width(_image) != fig.width() ||
-      cairo_image_surface_get_height(_image) != fig.height()) {
-    if (_image) cairo_surface_destroy(_image);
-    _image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fig.width(), fig.height());
-  }
-  cairo_t* cr = cairo_create(_image);
-  render(fig, cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(_image);
-  return _image;
+    if (!_image || cairo_image_surface_get_width(_image) != fig.width() ||
+        cairo_image_surface_get_height(_image) != fig.height()) {
+        if (_image) cairo_surface_destroy(_image);
+        _image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fig.width(), fig.height());
+    }
+    cairo_t* cr = cairo_create(_image);
+    render(fig, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(_image);
+    return _image;
 }
 
 FigureLayout Renderer::render(const Figure& fig, cairo_t* cr) {
-  FigureLayout L = compute_layout(fig, *this);
-  cairo_save(cr);
-  set_rgba(cr, fig.face());
-  cairo_paint(cr);
-  const auto ax = fig.axes();
-  if (!ax) {
+    FigureLayout L = compute_layout(fig, *this);
+    cairo_save(cr);
+    set_rgba(cr, fig.face());
+    cairo_paint(cr);
+    const auto ax = fig.axes();
+    if (!ax) {
+        cairo_restore(cr);
+        return _last = L;
+    }
+    const PlotStyle& st = ax->style();
+    const double dpi = fig.dpi();
+    const Box& b = L.tf.box;
+    const std::string& fam = st.font_family;
+
+    set_rgba(cr, to_color(st.axes_face));
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    cairo_fill(cr);
+
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    const double tick_lw = points_to_px(0.8, dpi);
+    if (st.grid) {
+        const double lw = points_to_px(st.grid_width, dpi);
+        set_rgba(cr, to_color(st.grid_color));
+        cairo_set_line_width(cr, lw);
+        for (const auto& t : L.xticks) {
+            cairo_move_to(cr, snap(t.pos, lw), b.y);
+            cairo_line_to(cr, snap(t.pos, lw), b.y + b.h);
+        }
+        for (const auto& t : L.yticks) {
+            cairo_move_to(cr, b.x, snap(t.pos, lw));
+            cairo_line_to(cr, b.x + b.w, snap(t.pos, lw));
+        }
+        cairo_stroke(cr);
+    }
+
+    cairo_save(cr);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    cairo_clip(cr);
+    for (const auto& bars : ax->bars()) {
+        const auto& e = bars->edges();
+        const auto& h = bars->heights();
+        for (size_t i = 0; i < h.size(); ++i) {
+            const double x0 = L.tf.px(e[i]), x1 = L.tf.px(e[i + 1]);
+            const double y0 = L.tf.py(0), y1 = L.tf.py(h[i]);
+            cairo_rectangle(cr, clamp_px(std::min(x0, x1)), clamp_px(std::min(y0, y1)),
+                            std::abs(clamp_px(x1) - clamp_px(x0)), std::abs(clamp_px(y1) - clamp_px(y0)));
+        }
+        set_rgba(cr, bars->face());
+        cairo_fill_preserve(cr);
+        set_rgba(cr, bars->edge());
+        cairo_set_line_width(cr, points_to_px(bars->edge_width(), dpi));
+        cairo_stroke(cr);
+    }
+    // Lines and reference lines share one order: the order they were added.
+    size_t li = 0, hi = 0;
+    const auto& lines = ax->lines();
+    const auto& hls = ax->hlines();
+    while (li < lines.size() || hi < hls.size()) {
+        if (hi < hls.size() && (li == lines.size() || hls[hi]->order() < lines[li]->order())) {
+            const HLine& h = *hls[hi++];
+            const double lw = points_to_px(h.width(), dpi);
+            const double y = snap(clamp_px(L.tf.py(h.y())), lw);
+            cairo_move_to(cr, b.x, y);
+            cairo_line_to(cr, b.x + b.w, y);
+            set_rgba(cr, h.color());
+            cairo_set_line_width(cr, lw);
+            set_dash(cr, h.style(), lw);
+            cairo_stroke(cr);
+        } else {
+            stroke_line(cr, *lines[li++], L.tf, dpi);
+        }
+    }
+    cairo_set_dash(cr, nullptr, 0, 0);
     cairo_restore(cr);
-    return _last = L;
-  }
-  const PlotStyle& st = ax->style();
-  const double dpi = fig.dpi();
-  const Box& b = L.tf.box;
-  const std::string& fam = st.font_family;
 
-  set_rgba(cr, to_color(st.axes_face));
-  cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-  cairo_fill(cr);
+    if (st.axes_edge_width > 0) {
+        const double lw = points_to_px(st.axes_edge_width, dpi);
+        set_rgba(cr, to_color(st.axes_edge));
+        cairo_set_line_width(cr, lw);
+        const double x0 = snap(b.x, lw), y0 = snap(b.y, lw);
+        cairo_rectangle(cr, x0, y0, snap(b.x + b.w, lw) - x0, snap(b.y + b.h, lw) - y0);
+        cairo_stroke(cr);
+    }
 
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  const double tick_lw = points_to_px(0.8, dpi);
-  if (st.grid) {
-    const double lw = points_to_px(st.grid_width, dpi);
-    set_rgba(cr, to_color(st.grid_color));
-    cairo_set_line_width(cr, lw);
+    const Rgba tick_color = to_color(st.tick_color);
+    set_rgba(cr, tick_color);
+    cairo_set_line_width(cr, tick_lw);
     for (const auto& t : L.xticks) {
-      cairo_move_to(cr, snap(t.pos, lw), b.y);
-      cairo_line_to(cr, snap(t.pos, lw), b.y + b.h);
+        cairo_move_to(cr, snap(t.pos, tick_lw), b.y + b.h);
+        cairo_line_to(cr, snap(t.pos, tick_lw), b.y + b.h + L.tick_len);
     }
     for (const auto& t : L.yticks) {
-      cairo_move_to(cr, b.x, snap(t.pos, lw));
-      cairo_line_to(cr, b.x + b.w, snap(t.pos, lw));
+        cairo_move_to(cr, b.x, snap(t.pos, tick_lw));
+        cairo_line_to(cr, b.x - L.tick_len, snap(t.pos, tick_lw));
     }
     cairo_stroke(cr);
-  }
+    const double label_off = L.tick_len + L.tick_pad;
+    for (const auto& t : L.xticks)
+        draw_text(cr, t.label, fam, L.tick_px, t.pos, b.y + b.h + label_off, HA_CENTER, VA_TOP);
+    for (const auto& t : L.yticks) draw_text(cr, t.label, fam, L.tick_px, b.x - label_off, t.pos, HA_RIGHT, VA_CENTER);
 
-  cairo_save(cr);
-  cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-  cairo_clip(cr);
-  for (const auto& bars : ax->bars()) {
-    const auto& e = bars->edges();
-    const auto& h = bars->heights();
-    for (size_t i = 0; i < h.size(); ++i) {
-      const double x0 = L.tf.px(e[i]), x1 = L.tf.px(e[i + 1]);
-      const double y0 = L.tf.py(0), y1 = L.tf.py(h[i]);
-      cairo_rectangle(cr, clamp_px(std::min(x0, x1)), clamp_px(std::min(y0, y1)),
-                      std::abs(clamp_px(x1) - clamp_px(x0)), std::abs(clamp_px(y1) - clamp_px(y0)));
+    set_rgba(cr, to_color(st.label_color));
+    const double gap = points_to_px(4, dpi);
+    draw_text(cr, ax->title(), fam, L.title_px, b.x + b.w / 2, b.y - gap, HA_CENTER, VA_BOTTOM);
+    const double tick_h = measure("0", fam, L.tick_px).height;
+    draw_text(cr, ax->xlabel(), fam, L.label_px, b.x + b.w / 2, b.y + b.h + label_off + tick_h + gap, HA_CENTER,
+              VA_TOP);
+    double ytick_w = 0;
+    for (const auto& t : L.yticks) ytick_w = std::max(ytick_w, measure(t.label, fam, L.tick_px).width);
+    draw_text(cr, ax->ylabel(), fam, L.label_px, b.x - label_off - ytick_w - gap, b.y + b.h / 2, HA_CENTER, VA_BOTTOM,
+              -std::numbers::pi / 2);
+
+    for (const auto& t : ax->texts()) {
+        double x, y;
+        if (t->coords() == COORDS_AXES) {
+            x = b.x + t->x() * b.w;
+            y = b.y + b.h - t->y() * b.h;
+        } else {
+            x = L.tf.px(t->x());
+            y = L.tf.py(t->y());
+        }
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        set_rgba(cr, t->color());
+        draw_text(cr, t->text(), t->family(), points_to_px(t->points(), dpi), clamp_px(x), clamp_px(y), t->ha(),
+                  t->va());
     }
-    set_rgba(cr, bars->face());
-    cairo_fill_preserve(cr);
-    set_rgba(cr, bars->edge());
-    cairo_set_line_width(cr, points_to_px(bars->edge_width(), dpi));
-    cairo_stroke(cr);
-  }
-  // Lines and reference lines share one order: the order they were added.
-  size_t li = 0, hi = 0;
-  const auto& lines = ax->lines();
-  const auto& hls = ax->hlines();
-  while (li < lines.size() || hi < hls.size()) {
-    if (hi < hls.size() && (li == lines.size() || hls[hi]->order() < lines[li]->order())) {
-      const HLine& h = *hls[hi++];
-      const double lw = points_to_px(h.width(), dpi);
-      const double y = snap(clamp_px(L.tf.py(h.y())), lw);
-      cairo_move_to(cr, b.x, y);
-      cairo_line_to(cr, b.x + b.w, y);
-      set_rgba(cr, h.color());
-      cairo_set_line_width(cr, lw);
-      set_dash(cr, h.style(), lw);
-      cairo_stroke(cr);
-    } else {
-      stroke_line(cr, *lines[li++], L.tf, dpi);
+
+    if (L.legend) {
+        const LegendLayout& lg = *L.legend;
+        const double x0 = snap(lg.box.x, 1.0), y0 = snap(lg.box.y, 1.0);
+        cairo_rectangle(cr, x0, y0, snap(lg.box.x + lg.box.w, 1.0) - x0, snap(lg.box.y + lg.box.h, 1.0) - y0);
+        Rgba face = to_color(st.axes_face);
+        face.a = 0.8;
+        set_rgba(cr, face);
+        cairo_fill_preserve(cr);
+        set_rgba(cr, Rgba{0.8, 0.8, 0.8, 0.8});
+        cairo_set_line_width(cr, 1.0);
+        cairo_stroke(cr);
+        double y = lg.box.y + lg.pad;
+        for (size_t i : lg.lines) {
+            const Line& line = *ax->lines()[i];
+            const double mid = y + lg.row_h / 2;
+            const double lw = points_to_px(line.width(), dpi);
+            cairo_move_to(cr, lg.box.x + lg.pad, mid);
+            cairo_line_to(cr, lg.box.x + lg.pad + lg.handle_w, mid);
+            set_rgba(cr, line.color());
+            cairo_set_line_width(cr, lw);
+            set_dash(cr, line.style(), lw);
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+            set_rgba(cr, to_color(st.label_color));
+            draw_text(cr, line.label(), fam, lg.font_px, lg.box.x + lg.pad + lg.handle_w + lg.handle_gap, y, HA_LEFT,
+                      VA_TOP);
+            y += lg.row_h + lg.row_gap;
+        }
     }
-  }
-  cairo_set_dash(cr, nullptr, 0, 0);
-  cairo_restore(cr);
-
-  if (st.axes_edge_width > 0) {
-    const double lw = points_to_px(st.axes_edge_width, dpi);
-    set_rgba(cr, to_color(st.axes_edge));
-    cairo_set_line_width(cr, lw);
-    const double x0 = snap(b.x, lw), y0 = snap(b.y, lw);
-    cairo_rectangle(cr, x0, y0, snap(b.x + b.w, lw) - x0, snap(b.y + b.h, lw) - y0);
-    cairo_stroke(cr);
-  }
-
-  const Rgba tick_color = to_color(st.tick_color);
-  set_rgba(cr, tick_color);
-  cairo_set_line_width(cr, tick_lw);
-  for (const auto& t : L.xticks) {
-    cairo_move_to(cr, snap(t.pos, tick_lw), b.y + b.h);
-    cairo_line_to(cr, snap(t.pos, tick_lw), b.y + b.h + L.tick_len);
-  }
-  for (const auto& t : L.yticks) {
-    cairo_move_to(cr, b.x, snap(t.pos, tick_lw));
-    cairo_line_to(cr, b.x - L.tick_len, snap(t.pos, tick_lw));
-  }
-  cairo_stroke(cr);
-  const double label_off = L.tick_len + L.tick_pad;
-  for (const auto& t : L.xticks)
-    draw_text(cr, t.label, fam, L.tick_px, t.pos, b.y + b.h + label_off, HA_CENTER, VA_TOP);
-  for (const auto& t : L.yticks)
-    draw_text(cr, t.label, fam, L.tick_px, b.x - label_off, t.pos, HA_RIGHT, VA_CENTER);
-
-  set_rgba(cr, to_color(st.label_color));
-  const double gap = points_to_px(4, dpi);
-  draw_text(cr, ax->title(), fam, L.title_px, b.x + b.w / 2, b.y - gap, HA_CENTER, VA_BOTTOM);
-  const double tick_h = measure("0", fam, L.tick_px).height;
-  draw_text(cr, ax->xlabel(), fam, L.label_px, b.x + b.w / 2, b.y + b.h + label_off + tick_h + gap,
-            HA_CENTER, VA_TOP);
-  double ytick_w = 0;
-  for (const auto& t : L.yticks) ytick_w = std::max(ytick_w, measure(t.label, fam, L.tick_px).width);
-  draw_text(cr, ax->ylabel(), fam, L.label_px, b.x - label_off - ytick_w - gap, b.y + b.h / 2,
-            HA_CENTER, VA_BOTTOM, -std::numbers::pi / 2);
-
-  for (const auto& t : ax->texts()) {
-    double x, y;
-    if (t->coords() == COORDS_AXES) {
-      x = b.x + t->x() * b.w;
-      y = b.y + b.h - t->y() * b.h;
-    } else {
-      x = L.tf.px(t->x());
-      y = L.tf.py(t->y());
-    }
-    if (!std::isfinite(x) || !std::isfinite(y)) continue;
-    set_rgba(cr, t->color());
-    draw_text(cr, t->text(), t->family(), points_to_px(t->points(), dpi), clamp_px(x), clamp_px(y),
-              t->ha(), t->va());
-  }
-
-  if (L.legend) {
-    const LegendLayout& lg = *L.legend;
-    const double x0 = snap(lg.box.x, 1.0), y0 = snap(lg.box.y, 1.0);
-    cairo_rectangle(cr, x0, y0, snap(lg.box.x + lg.box.w, 1.0) - x0, snap(lg.box.y + lg.box.h, 1.0) - y0);
-    Rgba face = to_color(st.axes_face);
-    face.a = 0.8;
-    set_rgba(cr, face);
-    cairo_fill_preserve(cr);
-    set_rgba(cr, Rgba{0.8, 0.8, 0.8, 0.8});
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
-    double y = lg.box.y + lg.pad;
-    for (size_t i : lg.lines) {
-      const Line& line = *ax->lines()[i];
-      const double mid = y + lg.row_h / 2;
-      const double lw = points_to_px(line.width(), dpi);
-      cairo_move_to(cr, lg.box.x + lg.pad, mid);
-      cairo_line_to(cr, lg.box.x + lg.pad + lg.handle_w, mid);
-      set_rgba(cr, line.color());
-      cairo_set_line_width(cr, lw);
-      set_dash(cr, line.style(), lw);
-      cairo_stroke(cr);
-      cairo_set_dash(cr, nullptr, 0, 0);
-      set_rgba(cr, to_color(st.label_color));
-      draw_text(cr, line.label(), fam, lg.font_px, lg.box.x + lg.pad + lg.handle_w + lg.handle_gap,
-                y, HA_LEFT, VA_TOP);
-      y += lg.row_h + lg.row_gap;
-    }
-  }
-  cairo_restore(cr);
-  return _last = L;
+    cairo_restore(cr);
+    return _last = L;
 }
 
 }  // namespace plot

@@ -17,29 +17,29 @@ namespace plot {
 class Figure;
 
 class Renderer : public TextMeasurer {
- public:
-  Renderer();
-  ~Renderer() override;
-  Renderer(const Renderer&) = delete;
-  Renderer& operator=(const Renderer&) = delete;
+public:
+    Renderer();
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
 
-  TextExtent measure(std::string_view text, std::string_view family, double pixels) const override;
+    TextExtent measure(std::string_view text, std::string_view family, double pixels) const override;
 
-  // Draws fig on cr, user space = figure pixels. Returns the layout used.
-  FigureLayout render(const Figure& fig, cairo_t* cr);
-  // Draws into an ARGB32 image of the figure's size, kept and reused.
-  cairo_surface_t* render_image(const Figure& fig);
-  const FigureLayout& last_layout() const { return _last; }
+    // Draws fig on cr, user space = figure pixels. Returns the layout used.
+    FigureLayout render(const Figure& fig, cairo_t* cr);
+    // Draws into an ARGB32 image of the figure's size, kept and reused.
+    cairo_surface_t* render_image(const Figure& fig);
+    const FigureLayout& last_layout() const { return _last; }
 
- private:
-  PangoLayout* layout_for(std::string_view text, std::string_view family, double pixels) const;
-  void draw_text(cairo_t* cr, std::string_view text, std::string_view family, double pixels,
-                 double x, double y, int ha, int va, double angle = 0) const;
+private:
+    PangoLayout* layout_for(std::string_view text, std::string_view family, double pixels) const;
+    void draw_text(cairo_t* cr, std::string_view text, std::string_view family, double pixels, double x, double y,
+                   int ha, int va, double angle = 0) const;
 
-  PangoContext* _ctx;
-  mutable std::unordered_map<std::string, PangoLayout*> _layouts;
-  cairo_surface_t* _image = nullptr;
-  FigureLayout _last;
+    PangoContext* _ctx;
+    mutable std::unordered_map<std::string, PangoLayout*> _layouts;
+    cairo_surface_t* _image = nullptr;
+    FigureLayout _last;
 };
 
 }  // namespace plot

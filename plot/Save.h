@@ -16,7 +16,6 @@ std::optional<FileFormat_e> format_from_path(const std::string& path);
 
 // Throws std::runtime_error with a readable reason on any failure.
 // Without `format` the extension decides; an unknown extension is an error.
-void save_figure(const Figure& fig, const std::string& path,
-                 std::optional<FileFormat_e> format = std::nullopt);
+void save_figure(const Figure& fig, const std::string& path, std::optional<FileFormat_e> format = std::nullopt);
 
 }  // namespace plot

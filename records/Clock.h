@@ -24,6 +24,30 @@ public:
 // The process clock: steady_clock and system_clock.
 const Clock& SystemClock();
 
+// A clock read at most once per step of a polled loop: the first read after
+// next_step() reads the underlying clock, every later read of the step gives
+// that same time. Clock reads are a large part of a busy loop's cost, and one
+// time per step is all its time-outs need. One owner thread.
+class StepClock final : public Clock {
+public:
+    explicit StepClock(const Clock& base) : _base(base) {}
+    std::int64_t monotonic_ns() const override {
+        if (!_fresh) {
+            _now_ns = _base.monotonic_ns();
+            _fresh = true;
+        }
+        return _now_ns;
+    }
+    wall_time wall_now() const override { return _base.wall_now(); }
+    // The next read takes a new time.
+    void next_step() { _fresh = false; }
+
+private:
+    const Clock& _base;
+    mutable std::int64_t _now_ns = 0;
+    mutable bool _fresh = false;
+};
+
 // A clock that moves only when told to. Safe to advance from one thread while
 // another reads it.
 class FakeClock final : public Clock {

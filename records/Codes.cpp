@@ -48,15 +48,18 @@ void MessageQueue::put(Message m) {
     {
         std::lock_guard lock(_mtx);
         _items.push_back(std::move(m));
+        _count.store(_items.size(), std::memory_order_release);
     }
     _cv.notify_one();
 }
 
 std::optional<Message> MessageQueue::get_nowait() {
+    if (_count.load(std::memory_order_acquire) == 0) return std::nullopt;
     std::lock_guard lock(_mtx);
     if (_items.empty()) return std::nullopt;
     Message m = std::move(_items.front());
     _items.pop_front();
+    _count.store(_items.size(), std::memory_order_release);
     return m;
 }
 
@@ -65,6 +68,7 @@ std::optional<Message> MessageQueue::get(std::chrono::milliseconds timeout) {
     if (!_cv.wait_for(lock, timeout, [this] { return !_items.empty(); })) return std::nullopt;
     Message m = std::move(_items.front());
     _items.pop_front();
+    _count.store(_items.size(), std::memory_order_release);
     return m;
 }
 
@@ -79,5 +83,6 @@ std::size_t MessageQueue::clear() {
     std::lock_guard lock(_mtx);
     const std::size_t n = _items.size();
     _items.clear();
+    _count.store(0, std::memory_order_release);
     return n;
 }

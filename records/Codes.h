@@ -15,6 +15,7 @@
 //     Shared<SettingsData> keep = m.share<SettingsData>(2);  // keep without a copy
 //     SettingsData mine = m.take<SettingsData>(2);      // a copy of one's own to edit
 //     std::int64_t n = m.get_int(1);                    // bool, integer or real
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -184,4 +185,7 @@ private:
     mutable std::mutex _mtx;
     std::condition_variable _cv;
     std::deque<Message> _items;
+    // The number of items, read without the lock so that a taker polling an
+    // empty queue (once per pass of a busy loop) takes no lock.
+    std::atomic<std::size_t> _count{0};
 };

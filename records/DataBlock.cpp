@@ -140,12 +140,9 @@ std::optional<Bytes> DataBlock::get_datafield_value_as_bytearray(int id) const {
                           << ") holds no number" << std::endl;
                 return std::nullopt;
             }
-            std::uint64_t n = field_value_to_uint(f.value, f.byte_size);
-            Bytes out(size, 0x00);
-            for (std::size_t i = 0; i < size && i < 8; ++i) {
-                out[i] = static_cast<std::uint8_t>(n & 0xFF);
-                n >>= 8;
-            }
+            Bytes out;
+            out.reserve(size);
+            append_uint_le(out, field_value_to_uint(f.value, f.byte_size), f.byte_size);
             return out;
         }
     }
@@ -272,4 +269,11 @@ std::int64_t bytes_to_uint_le(std::span<const std::uint8_t> bytes) {
     if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         throw std::length_error("integer beyond the int64 range");
     return static_cast<std::int64_t>(n);
+}
+
+void append_uint_le(Bytes& out, std::uint64_t v, int byte_size) {
+    for (int i = 0; i < byte_size; ++i) {
+        out.push_back(static_cast<std::uint8_t>(i < 8 ? v & 0xFF : 0));
+        if (i < 8) v >>= 8;
+    }
 }

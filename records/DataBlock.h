@@ -135,3 +135,5 @@ std::uint64_t field_value_to_uint(const FieldValue& v, int byte_size);
 // Little-endian unsigned integer of the given bytes (none give 0); more than
 // 8 bytes, or a value above the int64 range, throws std::length_error.
 std::int64_t bytes_to_uint_le(std::span<const std::uint8_t> bytes);
+// Appends the low `byte_size` bytes of v, least significant first.
+void append_uint_le(Bytes& out, std::uint64_t v, int byte_size);

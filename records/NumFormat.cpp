@@ -49,6 +49,16 @@ std::string format_real(double v) {
     return out;
 }
 
+std::string format_real_short(double v) {
+    const double mag = std::fabs(v);
+    if (!std::isfinite(v) || mag == 0.0 || (mag >= 1e-4 && mag < 1e16)) return format_real(v);
+    // Shortest scientific text of to_chars already has the sign and the two
+    // exponent digits ("1e-05", "1.5e+16").
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    return std::string(buf, res.ptr);
+}
+
 std::string format_int(std::int64_t v) { return std::to_string(v); }
 
 std::optional<double> parse_real(std::string_view text) {

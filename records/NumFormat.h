@@ -16,6 +16,12 @@ std::string format_fixed(double v, int digits);
 // digit after the point: 150.0, 0.1, 12.345, -2.5, 1e+16 never (always fixed
 // notation). NaN and infinities give "nan", "inf", "-inf".
 std::string format_real(double v);
+// The shortest text that reads back as the same double, as labels, list rows
+// and exported texts show a real number: fixed notation with at least one
+// decimal from 0.0001 up to below 10^16 (0.0001, 150.0, -0.0), exponent form
+// outside it with a sign and at least two exponent digits (1e-05, 1.5e+16).
+// Zero stays "0.0"; NaN and infinities give "nan", "inf", "-inf".
+std::string format_real_short(double v);
 // An integer in decimal.
 std::string format_int(std::int64_t v);
 

@@ -11,6 +11,7 @@ packages=(
   fonts-crosextra-carlito fonts-dejavu-core fontconfig
   xvfb xauth x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
+  python3-openpyxl
 )
 
 missing=()

@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "editors/Editors.h"
+#include "records/NumFormat.h"
 #include "tests/support/tk/TkTest.h"
 #include "tk/Call.h"
 #include "tk/Functions.h"
@@ -98,5 +100,59 @@ inline void double_click(const tk::Widget& w, int button = 1) {
 }
 
 inline std::string text(const tk::Widget& w) { return w.call({"get"}).str(); }
+
+}  // namespace etest
+
+namespace etest {
+
+// Picks the display unit in the settings panel, as the operator does.
+inline void set_unit(Editors& ed, int unit) { pick(ed.settings->cbox_unit._wdg, std::string(UNITS_AS_STRINGS[unit])); }
+
+// Every text, switch and combobox state the program form shows.
+inline std::vector<std::string> form_state(const GuiPrgs& p) {
+    std::vector<std::string> out;
+    for (const GuiWdg* w : p.wdgs) {
+        if (auto* sw = dynamic_cast<const GuiSwitch*>(w))
+            out.push_back(std::string(sw->isOn ? "on" : "off") + (sw->enabled ? "" : " locked"));
+        else
+            out.push_back(text(w->_wdg) + " " + w->_wdg.cget_str("-state"));
+    }
+    return out;
+}
+
+inline Bytes packed(const std::vector<PrgsData>& blocks) {
+    Bytes b;
+    for (const PrgsData& r : blocks) r.append_values_to_bytearray(b);
+    return b;
+}
+
+}  // namespace etest
+
+#include "widgets/GuiKeyboard.h"
+#include "widgets/GuiNumpad.h"
+
+namespace etest {
+
+// A key of a pad or keyboard by its widget name ("7", "dot", "ok"): all
+// keys are children of the frame of the first one.
+template <class Pad>
+tk::Widget pad_key(const Pad& pad, const std::string& name) {
+    const std::string first = pad.btns.at(0).at(0).path();
+    tk::Widget k(first.substr(0, first.rfind('.') + 1) + name);
+    if (!k.exists()) ADD_FAILURE() << "no key " << name;
+    return k;
+}
+
+// The pad's picture keys are buttons with a command; every other key, and
+// every key of the keyboard, acts on a press.
+template <class Pad>
+void pad_press(const Pad& pad, const std::string& name) {
+    tk::Widget k = pad_key(pad, name);
+    if (std::is_same_v<Pad, GuiNumpad> && (name == "ok" || name == "esc" || name == "del"))
+        k.call({"invoke"});
+    else
+        tk::event_generate(k, "<ButtonPress-1>");
+    tk::test::pump();
+}
 
 }  // namespace etest

@@ -183,3 +183,78 @@ TEST(ClientConnect, EachCompletedMessageRestartsTheResponseClock) {
     EXPECT_EQ(out.text(), "ZPC: no answer from the unit in 10000 ms (state ZPC_CLIENT_DOWNLOAD_DATA_PROG)\n");
     EXPECT_EQ(r.state(), ZPC_CLIENT_CONNECTION);
 }
+
+// A peer that keeps sending messages the client refuses gets no more time than
+// a silent one: only an accepted message restarts the response clock.
+TEST(ClientConnect, RefusedMessagesRestartNoClock) {
+    struct Row {
+        const char* name;
+        std::function<void(LinkRig&)> to_wait;
+        Bytes refused;
+        ZPC_ManageState_e waiting;
+    };
+    const Row rows[] = {
+        {"intro", [](LinkRig& r) { r.connect_and_request_intro(); }, Bytes(100, 0x00), ZPC_CLIENT_INTRO_RECEIVED},
+        {"settings of a download",
+         [](LinkRig& r) {
+             r.bring_up();
+             r.command(ZPC_CMD_DOWNLOAD_REQ);
+         },
+         Bytes(32, 0x01), ZPC_CLIENT_DOWNLOAD_DATA_SETTINGS},
+        {"answer to an upload request",
+         [](LinkRig& r) {
+             r.bring_up();
+             r.command(ZPC_CMD_UPLOAD_REQ);
+         },
+         {0x34, 0x12}, ZPC_CLIENT_WAIT_CONFIRM_UPLOAD},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LinkRig r;
+        row.to_wait(r);
+        CaptureStdout out;
+        r.client.Manage();  // the wait begins
+        for (int elapsed = 0; elapsed < 10000; elapsed += 100) {
+            r.unit.send_now(row.refused);
+            ASSERT_TRUE(r.step_until([&] { return r.client.GetRxBuffered() == 0; }, 20));
+            ASSERT_EQ(r.state(), row.waiting) << "after " << elapsed << " ms";
+            r.clock.advance_ms(100);
+        }
+        r.clock.advance_ms(1);
+        r.unit.send_now(row.refused);
+        ASSERT_TRUE(r.step_until_state(ZPC_CLIENT_CONNECTION, 20));
+        EXPECT_EQ(out.count("ZPC: no answer from the unit in 10000 ms"), 1) << out.text();
+        EXPECT_TRUE(r.client.GetConnectionError());
+    }
+}
+
+// A flood of stray bytes prints at most a hundred lines a second; the rest of
+// each second is counted in one line.
+TEST(ClientConnect, StrayBytesCannotFloodTheConsole) {
+    LinkRig r;
+    r.bring_up();
+    CaptureStdout out;
+    // The last stray byte stays buffered: a command word needs two.
+    const auto flood = [&](std::size_t n) {
+        r.unit.send_now(Bytes(n, 0x00));
+        r.client.Manage();
+        ASSERT_TRUE(r.step_until([&] { return r.client.GetStepWaited(); }, 1000));
+        EXPECT_EQ(r.client.GetRxBuffered(), 1u);
+    };
+    flood(64 * 1024);
+    r.client.Manage();
+    EXPECT_EQ(out.count("ZPC: unexpected byte 0x00 while idle, discarded\n"), 100);
+    EXPECT_EQ(out.count("more unexpected bytes"), 0) << "the summary closes the second";
+    r.clock.advance_ms(1000);
+    r.client.Manage();
+    EXPECT_EQ(out.count("ZPC: " + std::to_string(64 * 1024 - 1 - 100) + " more unexpected bytes discarded while idle\n"),
+              1)
+        << out.text().substr(out.text().size() - 100);
+    out.clear();
+    flood(300);
+    r.clock.advance_ms(1000);
+    r.client.Manage();
+    EXPECT_EQ(out.count("ZPC: unexpected byte"), 100);
+    EXPECT_EQ(out.count("ZPC: 200 more unexpected bytes discarded while idle\n"), 1) << out.text();
+    EXPECT_EQ(r.state(), ZPC_CLIENT_IDLE);
+}

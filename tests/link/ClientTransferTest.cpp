@@ -1,3 +1,6 @@
+#include <cmath>
+#include <optional>
+
 #include "tests/link/LinkTestSupport.h"
 
 using namespace unitmsg;
@@ -183,7 +186,7 @@ TEST(ClientUpload, ValuesTheUnitCannotTakeStopItBeforeAnyByte) {
         std::function<void(PrgsData&)> spoil;
     };
     const Row rows[] = {
-        {"tolerance not whole", [](PrgsData& p) { p.set_datafield_value(p.id_tol, 12.7); }},
+        {"scaled target a negative real", [](PrgsData& p) { p.set_datafield_value(p.id_tqtarg, -0.4); }},
         {"negative screws", [](PrgsData& p) { p.set_datafield_value(p.id_screws, std::int64_t{-1}); }},
         {"target too large", [](PrgsData& p) { p.set_datafield_value(p.id_tqtarg, std::int64_t{1} << 32); }},
         {"dock as text", [](PrgsData& p) { p.set_datafield_value(p.id_dock, std::string("1")); }},
@@ -202,6 +205,50 @@ TEST(ClientUpload, ValuesTheUnitCannotTakeStopItBeforeAnyByte) {
         EXPECT_EQ(r.state(), ZPC_CLIENT_IDLE) << row.name;
         EXPECT_EQ(out.count("ZPC: upload not started, program 151: "), 1) << row.name << ": " << out.text();
         r.expect_client_silent();
+    }
+}
+
+// A real in an integer field follows one rule in the file and on the wire:
+// rounded to the nearest integer once it is finite, not negative and fits;
+// refused otherwise. Both paths take or refuse the same record alike.
+TEST(ClientUpload, RealsInIntegerFieldsFollowTheFileRule) {
+    struct Row {
+        double tol;
+        std::optional<std::uint16_t> sent;
+    };
+    const Row rows[] = {{10.6, 11}, {12.5, 13}, {-0.0, 0}, {65535.4, 65535},
+                        {-0.4, std::nullopt}, {65535.5, std::nullopt}, {std::nan(""), std::nullopt}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tol);
+        std::vector<PrgsData> prgs(200);
+        prgs[0].set_datafield_value(prgs[0].id_tol, row.tol);
+        Bytes file;
+        bool file_ok = true;
+        try {
+            prgs[0].append_values_to_bytearray(file);
+        } catch (const PackError&) {
+            file_ok = false;
+        }
+        EXPECT_EQ(file_ok, row.sent.has_value());
+        if (file_ok) {
+            EXPECT_EQ(file[43] | file[44] << 8, *row.sent);
+        }
+
+        LinkRig r;
+        r.bring_up();
+        r.client.SendProgData(prgs);
+        CaptureStdout out;
+        r.client.SetCommand(ZPC_CMD_UPLOAD_REQ);
+        r.client.Manage();
+        EXPECT_EQ(r.client.GetUploadForbidden(), !row.sent.has_value());
+        if (!row.sent) continue;
+        r.expect_from_client({0x16, 0x00});
+        r.unit.send_now(pos_resp());
+        ASSERT_TRUE(r.step_until([&] { return r.unit.read_now(29, 100).has_value(); }, 20));
+        r.unit.send_now(pos_resp());
+        std::optional<Bytes> prog;
+        ASSERT_TRUE(r.step_until([&] { return (prog = r.unit.read_now(86, 100)).has_value(); }, 20));
+        EXPECT_EQ((*prog)[14] | (*prog)[15] << 8, *row.sent);
     }
 }
 

@@ -51,6 +51,7 @@ TEST(IfaceTcp, ConnectFailuresPrintOneLineAndLatch) {
         std::string addr;
         int port;
     };
+    FakeUnit listening;
     const Row rows[] = {
         {"nothing listening", "127.0.0.1", DeadPort()},
         {"host name, no lookup", "localhost", 9760},
@@ -58,6 +59,8 @@ TEST(IfaceTcp, ConnectFailuresPrintOneLineAndLatch) {
         {"empty", "", 9760},
         {"IPv6", "::1", 9760},
         {"port out of range", "127.0.0.1", 70000},
+        // Something listens there: only the text after the NUL can refuse it.
+        {"NUL inside the address", std::string("127.0.0.1\0junk", 14), listening.port()},
     };
     for (const auto& r : rows) {
         CaptureStdout out;

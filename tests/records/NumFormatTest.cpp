@@ -37,6 +37,13 @@ TEST(NumFormat, Texts) {
         {std::numeric_limits<double>::infinity(), "inf"},
     };
     for (const auto& [v, text] : shortest) EXPECT_EQ(format_real(v), text);
+    const std::pair<double, const char*> shown[] = {
+        {150.0, "150.0"},   {-0.0, "-0.0"},        {0.0001, "0.0001"},     {9.9e-05, "9.9e-05"},
+        {1e-05, "1e-05"},   {-1.234e-07, "-1.234e-07"}, {1e16, "1e+16"},   {1.5e16, "1.5e+16"},
+        {9999999999999998.0, "9999999999999998.0"}, {1e300, "1e+300"},    {12.35, "12.35"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    for (const auto& [v, text] : shown) EXPECT_EQ(format_real_short(v), text) << text;
     EXPECT_EQ(format_fixed(22.125, 2), "22.12");
     EXPECT_EQ(format_fixed(-0.5, 2), "-0.50");
     EXPECT_EQ(format_fixed(7, 0), "7");

@@ -1,0 +1,35 @@
+#include "app/TimeseriesCsv.h"
+
+#include <cmath>
+
+#include "records/NumFormat.h"
+
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+void append_timeseries(std::string& out, std::string_view row_text, std::span<const double> times,
+                       std::span<const double> torques) {
+    out += csv_field(row_text);
+    out += "\r\nTime [s]";
+    for (double t : times) {
+        out += ',';
+        // The product can fall just below a whole microsecond; the cut then drops it
+        // (1.001 s is written 1.000999), as every earlier export of these files did.
+        out += format_real_short(std::trunc(t * 1000000.0) / 1000000.0);
+    }
+    out += "\r\nTorque";
+    for (double y : torques) {
+        out += ',';
+        out += format_real_short(y);
+    }
+    out += "\r\n";
+}

@@ -1,0 +1,114 @@
+#include "chart/Measure.h"
+
+#include <iostream>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kOutside = "index out of range";
+
+void say(std::string_view what, std::string_view error) { std::cout << what << error << std::endl; }
+
+}  // namespace
+
+void Measure::append_sample(const Sample& sample_tuple) {
+    _t_list.push_back(sample_tuple.seconds);
+    _x_list.push_back(static_cast<std::int32_t>(sample_tuple.number));
+    _y_list.push_back(sample_tuple.torque);
+    if (_y_list.size() == 1) {
+        _max = sample_tuple.torque;
+        _max_idx = 0;
+    } else if (sample_tuple.torque > _max) {
+        _max = sample_tuple.torque;
+        _max_idx = sample_cnt() - 1;
+    }
+}
+
+int Measure::get_max_idx() const { return _max_idx; }
+
+std::int64_t Measure::get_max_xval() const {
+    if (_max_idx < 0 || _max_idx >= sample_cnt()) {
+        say("get_max_xval ex :", kOutside);
+        return 0;
+    }
+    return _x_list[static_cast<std::size_t>(_max_idx)];
+}
+
+double Measure::get_max_yval() const { return _max; }
+
+double Measure::get_max_tval() const {
+    if (_max_idx < 0 || _max_idx >= sample_cnt()) {
+        say("get_max_tval ex :", kOutside);
+        return 0.0;
+    }
+    return _t_list[static_cast<std::size_t>(_max_idx)];
+}
+
+bool Measure::substitute_sample(const Sample& sample_tuple, int idx) {
+    if (idx < 0 || idx >= sample_cnt()) {
+        say("substitute_sample exception :", kOutside);
+        return false;
+    }
+    const auto i = static_cast<std::size_t>(idx);
+    _y_list[i] = sample_tuple.torque;
+    _x_list[i] = static_cast<std::int32_t>(sample_tuple.number);
+    _t_list[i] = sample_tuple.seconds;
+    // The unit's own peak may be lower than the sample it replaces: the peak
+    // read afterwards must be a sample the curve still holds.
+    find_peak();
+    return true;
+}
+
+bool Measure::remove_sample(std::optional<int> idx) {
+    if (_y_list.empty()) {
+        say("remove_sample exception: ", "empty measure");
+        return false;
+    }
+    const int at = idx.value_or(sample_cnt() - 1);
+    if (at < 0 || at >= sample_cnt()) return true;
+    const auto i = static_cast<std::ptrdiff_t>(at);
+    _t_list.erase(_t_list.begin() + i);
+    _x_list.erase(_x_list.begin() + i);
+    _y_list.erase(_y_list.begin() + i);
+    if (at == _max_idx) {
+        if (_y_list.empty()) {
+            say("remove_sample exception: ", "no sample left");
+            return false;
+        }
+        find_peak();
+    } else if (at < _max_idx) {
+        --_max_idx;  // the peak sample moved one place down
+    }
+    return true;
+}
+
+void Measure::clear() {
+    _t_list.clear();
+    _x_list.clear();
+    _y_list.clear();
+    _id = 0;
+    _max = 0.0;
+    _max_idx = 0;
+    y_upper_lim = 0.0;
+    y_lower_lim = 0.0;
+    y_target = 0.0;
+    y_tol = 0.0;
+}
+
+void Measure::shrink_to_fit() {
+    _t_list.shrink_to_fit();
+    _x_list.shrink_to_fit();
+    _y_list.shrink_to_fit();
+}
+
+void Measure::find_peak() {
+    // The earliest of equal torques is the peak, as while appending.
+    _max_idx = 0;
+    _max = _y_list.empty() ? _max : _y_list.front();
+    for (std::size_t i = 1; i < _y_list.size(); ++i) {
+        if (_y_list[i] > _max) {
+            _max = _y_list[i];
+            _max_idx = static_cast<int>(i);
+        }
+    }
+}

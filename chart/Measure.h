@@ -1,0 +1,89 @@
+#pragma once
+// What the program keeps of the tightenings it followed, readable without Tk.
+//
+//   MeasureStore store;                        // or the live Chart, which is one
+//   store.set_measure_unit(Units_e::NM);       // at every acquisition start ...
+//   store.keep_measures_history(true);         // ... torque-target mode
+//   store.append_new_measure(7);               // the acquisition's measure id
+//   store.save_samples(7, samples);            // std::vector<Sample>, torque in cNm
+//
+//   std::shared_ptr<Measure> m = store.find_measure(7);   // nullptr: no such measure
+//   m->id(); m->unit();                        // 7, the unit it was recorded in
+//   m->t_list(); m->y_list(); m->x_list();     // seconds, torque in m->unit(), sample numbers
+//   m->get_max_yval(); m->get_max_idx();       // the peak and its position
+//   m->y_lower_lim; m->y_upper_lim; m->y_target; m->y_tol;   // cNm, tolerance in %
+//
+//   store.start_new_tracker(prg, /*tool_from_unit*/ true, rows.size());  // a report of its own rows
+//   store.update_curr_tracker_with_data(table_data, measure_id);        // one more result row
+//   auto tr = store.get_tracker(k);            // nullptr outside the list; or store.m_trackers[k]
+//   auto [first, end] = tr->get_boundaries();  // result rows first .. end-1
+//   tr->get_data();                            // the report's latest result record (reals)
+//   tr->get_prgnum(); tr->get_tool_model(); tr->get_tool_serial();
+//
+//   // A result row keeps its measure's id; the row's curve is found by that id,
+//   // never by the row's position (a tightening without result has no row):
+//   for (int r = first; r < end; ++r)
+//       if (auto m = store.find_measure(rows[r].measure_id)) export_curve(*m);
+//
+// A shared_ptr taken from the store stays valid after the store dropped the
+// measure or the tracker. Main thread only.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/Codes.h"
+#include "records/Units.h"
+
+// One tightening's curve: samples in arrival order and the peak.
+class Measure {
+public:
+    Measure() = default;
+
+    // Appends time, number and torque; keeps the peak without scanning.
+    void append_sample(const Sample& sample_tuple);
+    int get_max_idx() const;
+    // Number and time of the peak sample; 0 (and one line) while there is none.
+    std::int64_t get_max_xval() const;
+    double get_max_yval() const;
+    double get_max_tval() const;
+    // Overwrites the sample at idx and finds the peak again. False (and one
+    // line) outside the lists.
+    bool substitute_sample(const Sample& sample_tuple, int idx);
+    // Removes the sample at idx, the last one without idx. False on an empty
+    // measure and when the only sample went; true otherwise, also for an idx
+    // outside the lists (then nothing is removed).
+    bool remove_sample(std::optional<int> idx = std::nullopt);
+    void set_id(int id) { _id = id; }
+    // Empties the lists; id, count, peak and bands back to 0.
+    void clear();
+    // Gives back what the lists reserved for growth, once no more samples come.
+    void shrink_to_fit();
+
+    int id() const { return _id; }
+    const std::vector<std::int32_t>& x_list() const { return _x_list; }
+    const std::vector<double>& y_list() const { return _y_list; }
+    const std::vector<double>& t_list() const { return _t_list; }
+    int sample_cnt() const { return static_cast<int>(_y_list.size()); }
+    double max() const { return _max; }
+    int max_idx() const { return _max_idx; }
+
+    // The program's bands in cNm (tolerance in percent), as the acquisition
+    // start announced them; no value in free-run mode.
+    std::optional<double> y_upper_lim = 0.0;
+    std::optional<double> y_lower_lim = 0.0;
+    std::optional<double> y_target = 0.0;
+    std::optional<double> y_tol = 0.0;
+    // The unit the torques were stored in.
+    Units_e unit = Units_e::CNM;
+
+private:
+    void find_peak();
+
+    int _id = 0;
+    std::vector<std::int32_t> _x_list;
+    std::vector<double> _y_list;
+    std::vector<double> _t_list;
+    double _max = 0.0;
+    int _max_idx = 0;
+};
