@@ -2,56 +2,12 @@
 // labels, fixed limits) for curves of 1,000 / 100,000 / 1,000,000 points.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <memory>
-
-#include "plot/Figure.h"
+#include "bench/PlotChart.h"
 #include "plot/Renderer.h"
 
 namespace {
 
-struct Chart {
-  std::unique_ptr<plot::Figure> fig;
-  std::shared_ptr<plot::Axes> ax;
-  std::shared_ptr<plot::Line> line;
-  double t_end = 0;
-  size_t n = 0;
-
-  explicit Chart(size_t points) : n(points) {
-    plot::use_style("ggplot");
-    fig = std::make_unique<plot::Figure>(900, 500);
-    ax = fig->add_subplot();
-    ax->set_title("TORQUE VS TIME");
-    ax->set_xlabel("TIME [sec]");
-    ax->set_ylabel("TORQUE [ cNm ]");
-    std::vector<double> t(points), y(points);
-    for (size_t i = 0; i < points; ++i) {
-      t[i] = static_cast<double>(i) * 1e-3;
-      y[i] = 150 * std::sin(t[i] / (points * 1e-3) * 3.0) + 8 * std::sin(static_cast<double>(i) * 0.7);
-    }
-    t_end = t.back();
-    const struct {
-      double y;
-      const char* color;
-      double width;
-      plot::LineStyle_e style;
-      const char* label;
-      plot::VAlign_e va;
-    } bands[] = {{100, "red", 0.9, plot::LS_SOLID, "Torque Min: 100.0", plot::VA_TOP},
-                 {200, "red", 0.9, plot::LS_SOLID, "Torque Max: 200.0", plot::VA_BOTTOM},
-                 {150, "#219633", 0.7, plot::LS_DASHED, "Torque Target: 150.0", plot::VA_TOP},
-                 {165, "#219633", 0.7, plot::LS_SOLID, "165.0", plot::VA_BOTTOM},
-                 {135, "#219633", 0.7, plot::LS_SOLID, "135.0", plot::VA_TOP}};
-    for (const auto& b : bands) {
-      ax->axhline(b.y, {.color = b.color, .width = b.width, .style = b.style});
-      ax->text(t_end * 1.25, b.y, b.label,
-               {.color = b.color, .ha = plot::HA_RIGHT, .va = b.va, .family = "serif", .size = "small"});
-    }
-    line = ax->plot(std::move(t), std::move(y), {.color = "#5a9ced", .width = 0.9});
-    ax->set_xlim(0, t_end * 1.25);
-    ax->set_ylim(0, 287.5);
-  }
-};
+using Chart = bench::PlotChart;
 
 // A redraw with the curve unchanged (a label moved).
 void BM_Redraw(benchmark::State& state) {

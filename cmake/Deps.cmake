@@ -8,8 +8,11 @@ add_library(marvane_tcltk INTERFACE)
 target_include_directories(marvane_tcltk INTERFACE ${TCL_INCLUDE_PATH} ${TK_INCLUDE_PATH})
 target_link_libraries(marvane_tcltk INTERFACE ${TK_LIBRARY} ${TCL_LIBRARY})
 add_library(marvane::tcltk ALIAS marvane_tcltk)
+# Xlib itself, for code that works on a Tk window's X side.
+find_package(X11 REQUIRED)
 
-pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo)
+# cairo-xlib: figures are drawn straight into their widget's X window.
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo cairo-xlib)
 add_library(marvane::cairo ALIAS PkgConfig::PANGOCAIRO)
 
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "plot/Axes.h"
+#include "plot/Change.h"
 
 namespace plot {
 
@@ -126,31 +127,25 @@ bool Line::bounds(double& xmin, double& xmax, double& ymin, double& ymax) const 
 }
 
 void Line::set_color(std::string_view c) {
-    _color = to_color(c);
-    touch();
+    if (change(_color, to_color(c))) touch();
 }
 void Line::set_width(double points) {
-    _width = points;
-    touch();
+    if (change(_width, points)) touch();
 }
 void Line::set_style(LineStyle_e s) {
-    _style = s;
-    touch();
+    if (change(_style, s)) touch();
 }
 void Line::set_label(std::string label) {
-    _label = std::move(label);
-    touch();
+    if (change(_label, std::move(label))) touch();
 }
 
 HLine::HLine(double y, Rgba color, double width, LineStyle_e style)
     : _y(y), _color(color), _width(width), _style(style) {}
 void HLine::set_y(double y) {
-    _y = y;
-    touch();
+    if (change(_y, y)) touch();
 }
 void HLine::set_color(std::string_view c) {
-    _color = to_color(c);
-    touch();
+    if (change(_color, to_color(c))) touch();
 }
 
 Text::Text(double x, double y, std::string text, const TextProps& p, double points)
@@ -165,34 +160,27 @@ Text::Text(double x, double y, std::string text, const TextProps& p, double poin
       _coords(p.coords) {}
 
 void Text::set_position(double x, double y) {
-    _x = x;
-    _y = y;
-    touch();
+    const bool moved_x = change(_x, x);
+    if (change(_y, y) || moved_x) touch();
 }
 void Text::set_x(double x) {
-    _x = x;
-    touch();
+    if (change(_x, x)) touch();
 }
 void Text::set_y(double y) {
-    _y = y;
-    touch();
+    if (change(_y, y)) touch();
 }
 void Text::set_text(std::string text) {
-    _text = std::move(text);
-    touch();
+    if (change(_text, std::move(text))) touch();
 }
 void Text::set_color(std::string_view c) {
-    _color = to_color(c);
-    touch();
+    if (change(_color, to_color(c))) touch();
 }
 void Text::set_family(std::string family) {
-    _family = std::move(family);
-    touch();
+    if (change(_family, std::move(family))) touch();
 }
 void Text::set_points(double points) {
     if (!(points > 0) || !std::isfinite(points)) throw std::invalid_argument("invalid font size");
-    _points = points;
-    touch();
+    if (change(_points, points)) touch();
 }
 
 void Text::set_size(std::string_view size) {
@@ -211,13 +199,14 @@ BarContainer::BarContainer(std::vector<double> edges, std::vector<double> height
 }
 
 void BarContainer::set_height(size_t i, double h) {
-    _heights.at(i) = h;
-    touch();
+    if (change(_heights.at(i), h)) touch();
 }
 
 void BarContainer::set_heights(std::span<const double> heights) {
-    for (size_t i = 0; i < heights.size() && i < _heights.size(); ++i) _heights[i] = heights[i];
-    touch();
+    bool changed = false;
+    for (size_t i = 0; i < heights.size() && i < _heights.size(); ++i)
+        changed = change(_heights[i], heights[i]) || changed;
+    if (changed) touch();
 }
 
 }  // namespace plot

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "plot/Change.h"
 #include "plot/Ticks.h"
 
 namespace plot {
@@ -91,20 +92,16 @@ HistResult Axes::hist(std::span<const double> data, std::span<const double> edge
 }
 
 void Axes::set_title(std::string s) {
-    _title = std::move(s);
-    touch();
+    if (change(_title, std::move(s))) touch();
 }
 void Axes::set_xlabel(std::string s) {
-    _xlabel = std::move(s);
-    touch();
+    if (change(_xlabel, std::move(s))) touch();
 }
 void Axes::set_ylabel(std::string s) {
-    _ylabel = std::move(s);
-    touch();
+    if (change(_ylabel, std::move(s))) touch();
 }
 void Axes::legend(bool on) {
-    _legend = on;
-    touch();
+    if (change(_legend, on)) touch();
 }
 
 void Axes::drop(Artist* a) {
@@ -186,12 +183,14 @@ Limits Axes::get_ylim() const { return _auto_y ? auto_limits(false) : _ylim; }
 void Axes::set_lim(bool for_x, std::optional<double> lo, std::optional<double> hi) {
     if ((lo && !std::isfinite(*lo)) || (hi && !std::isfinite(*hi)))
         throw std::invalid_argument("axis limits must be finite");
-    Limits now = for_x ? get_xlim() : get_ylim();
+    const Limits shown = for_x ? get_xlim() : get_ylim();
+    Limits now = shown;
     if (lo) now.lo = *lo;
     if (hi) now.hi = *hi;
     (for_x ? _xlim : _ylim) = now;
     (for_x ? _auto_x : _auto_y) = false;
-    touch();
+    // Limits already shown (set before, or reached by autoscale) draw the same picture.
+    if (now != shown) touch();
 }
 
 void Axes::set_xlim(std::optional<double> lo, std::optional<double> hi) { set_lim(true, lo, hi); }
@@ -202,8 +201,9 @@ void Axes::autoscale(bool on) {
         _xlim = get_xlim();
         _ylim = get_ylim();
     }
+    const Limits x = get_xlim(), y = get_ylim();
     _auto_x = _auto_y = on;
-    touch();
+    if (get_xlim() != x || get_ylim() != y) touch();
 }
 
 }  // namespace plot

@@ -26,16 +26,12 @@ std::optional<std::string> tk_save_dialog(const tk::Widget& parent) {
 
 FigureCanvas::FigureCanvas(Figure& fig, const tk::Widget& parent)
     : _fig(fig),
-      _widget(tk::Widget::create(parent, "canvas",
+      // No background: Tk paints nothing into the window, the frames do.
+      _widget(tk::Widget::create(parent, "frame",
                                  {"-width", fig.width(), "-height", fig.height(), "-borderwidth", 0,
-                                  "-highlightthickness", 0, "-background", "white"})),
-      _photo(tk::Photo::blank(fig.width(), fig.height())),
+                                  "-highlightthickness", 0, "-background", ""})),
+      _frames(_widget),
       _toolbar(fig) {
-    _widget.call({"create", "image", 0, 0, "-anchor", "nw", "-image", _photo});
-    _band_item = _widget
-                     .call({"create", "rectangle", 0, 0, 0, 0, "-outline", "black", "-dash", tk::Obj::list({4, 2}),
-                            "-state", "hidden"})
-                     .str();
     _toolbar.set_redraw([this] {
         draw_idle();
         update_band();
@@ -81,9 +77,10 @@ void FigureCanvas::on_configure(int width, int height) {
 bool FigureCanvas::draw() {
     if (!_alive) return false;
     if (_drawn && _fig.revision() == _drawn_revision) return false;
-    cairo_surface_t* img = _renderer.render_image(_fig);
-    _photo.put(cairo_image_surface_get_data(img), cairo_image_surface_get_width(img),
-               cairo_image_surface_get_height(img), cairo_image_surface_get_stride(img), tk::Photo::Pixels_e::ARGB32);
+    cairo_t* cr = _frames.begin(_fig.width(), _fig.height());
+    if (!cr) return false;
+    _renderer.render(_fig, cr);
+    _frames.show(cr);
     _drawn_revision = _fig.revision();
     _drawn = true;
     ++_redraws;
@@ -96,15 +93,7 @@ void FigureCanvas::draw_idle() {
 }
 
 void FigureCanvas::update_band() {
-    if (!_alive) return;
-    const auto band = _toolbar.rubber_band();
-    if (!band) {
-        _widget.call({"itemconfigure", _band_item, "-state", "hidden"});
-        return;
-    }
-    _widget.call({"coords", _band_item, band->x, band->y, band->x + band->w, band->y + band->h});
-    _widget.call({"itemconfigure", _band_item, "-state", "normal"});
-    _widget.call({"raise", _band_item});
+    if (_alive) _frames.set_band(_toolbar.rubber_band());
 }
 
 Animation::Animation(FigureCanvas& canvas, int interval_ms, std::function<void(int)> step)

@@ -1,5 +1,6 @@
 #pragma once
-// A figure shown in a Tk canvas: rendered off-screen and put into a photo.
+// A figure shown in a Tk frame whose X window it draws itself (see
+// WindowFrames): grid the widget, bind its events; it holds no Tk items.
 // The figure follows the widget's size; button 1 drives the toolbar's pan and
 // zoom (button 3 and double clicks stay free for the owner's own bindings).
 #include <functional>
@@ -8,8 +9,8 @@
 #include "plot/Figure.h"
 #include "plot/NavigationToolbar.h"
 #include "plot/Renderer.h"
+#include "plot/WindowFrames.h"
 #include "tk/Command.h"
-#include "tk/Photo.h"
 #include "tk/Timer.h"
 #include "tk/Widget.h"
 
@@ -44,8 +45,7 @@ private:
 
     Figure& _fig;
     tk::Widget _widget;
-    tk::Photo _photo;
-    std::string _band_item;
+    WindowFrames _frames;
     Renderer _renderer;
     NavigationToolbar _toolbar;
     std::uint64_t _drawn_revision = 0;

@@ -1,15 +1,16 @@
 #pragma once
-// Figures drawn with cairo/pango into a Tk canvas. A minute's tour:
+// Figures drawn with cairo/pango straight into a Tk widget's X window. A minute's tour:
 //
 //   plot::use_style("ggplot");                  // once, before the first figure
 //   plot::Figure fig;                           // 640 x 480 until its widget resizes it
 //   auto ax = fig.add_subplot();                // the one axes (shared_ptr)
-//   plot::FigureCanvas cv(fig, container);      // Tk canvas: cv.get_tk_widget().grid({...})
+//   plot::FigureCanvas cv(fig, container);      // a Tk frame: cv.get_tk_widget().grid({...})
 //
 //   ax->set_title("TORQUE VS TIME"); ax->set_xlabel("TIME [sec]"); ax->set_ylabel(caption);
 //   auto line = ax->plot({}, {}, {.color = "#5a9ced", .width = 0.9, .label = "01 ..."});
-//   line->set_data(t, y);              // replace all points (only new ones cost when it grew)
-//   line->append(new_t, new_y);        // a growing curve: costs the new points only
+//   line->append(new_t, new_y);        // the live curve's call: costs the new points only
+//   line->set_data(t, y);              // replace all points; when they extend the curve
+//                                      // only the check of the old ones costs (a pass over them)
 //   ax->axhline(150.0, {.color = "#219633", .width = 0.7, .style = plot::LS_DASHED});
 //   auto label = ax->text(x, y, "Torque Min: 100.0", {.color = "red", .ha = plot::HA_RIGHT,
 //                         .va = plot::VA_TOP, .family = "serif", .size = "small"});
@@ -25,6 +26,8 @@
 //   ax->set_ylim(0, y_max);              // ... until ax->autoscale() or ax->clear()
 //   ax->clear();  fig.clear();
 //
+// Setters given the value they already hold change nothing: a pass that repeats
+// them all costs no frame.
 //   cv.draw();        // renders now if anything changed since the last draw
 //   cv.draw_idle();   // the same once Tk is idle (many calls, one redraw)
 //   auto& nav = cv.toolbar();   // never shown: home back forward pan zoom save_figure

@@ -96,6 +96,12 @@ void fill_columns(cairo_t* cr, const Line& line, const Transform& tf, double lw)
     cairo_stroke(cr);
 }
 
+// Images in memory and windows on screen, as against vector files.
+bool on_pixel_grid(cairo_t* cr) {
+    const cairo_surface_type_t t = cairo_surface_get_type(cairo_get_target(cr));
+    return t == CAIRO_SURFACE_TYPE_IMAGE || t == CAIRO_SURFACE_TYPE_XLIB;
+}
+
 void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi) {
     const auto& xs = line.x();
     const auto& ys = line.y();
@@ -106,7 +112,7 @@ void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi)
         line.reduced().feed(xs, ys, ColumnMap{tf.xl.lo, tf.box.w / (tf.xl.hi - tf.xl.lo), columns}, &line.blocks());
         // Column bars are exact only on a pixel grid: a PDF or SVG zoomed in
         // would show them as a staircase, so vector files get the reduced path.
-        if (line.style() == LS_SOLID && cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+        if (line.style() == LS_SOLID && on_pixel_grid(cr)) {
             fill_columns(cr, line, tf, lw);
             return;
         }
@@ -138,6 +144,34 @@ void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi)
     set_rgba(cr, line.color());
     cairo_set_line_width(cr, lw);
     set_dash(cr, line.style(), lw);
+    cairo_stroke(cr);
+}
+
+void fill_bars(cairo_t* cr, const BarContainer& bars, const Transform& tf, double dpi) {
+    const auto& e = bars.edges();
+    const auto& h = bars.heights();
+    for (size_t i = 0; i < h.size(); ++i) {
+        const double x0 = tf.px(e[i]), x1 = tf.px(e[i + 1]);
+        const double y0 = tf.py(0), y1 = tf.py(h[i]);
+        cairo_rectangle(cr, clamp_px(std::min(x0, x1)), clamp_px(std::min(y0, y1)),
+                        std::abs(clamp_px(x1) - clamp_px(x0)), std::abs(clamp_px(y1) - clamp_px(y0)));
+    }
+    set_rgba(cr, bars.face());
+    cairo_fill_preserve(cr);
+    set_rgba(cr, bars.edge());
+    cairo_set_line_width(cr, points_to_px(bars.edge_width(), dpi));
+    cairo_stroke(cr);
+}
+
+// Across the whole box at data y.
+void stroke_hline(cairo_t* cr, const HLine& h, const Transform& tf, double dpi) {
+    const double lw = points_to_px(h.width(), dpi);
+    const double y = snap(clamp_px(tf.py(h.y())), lw);
+    cairo_move_to(cr, tf.box.x, y);
+    cairo_line_to(cr, tf.box.x + tf.box.w, y);
+    set_rgba(cr, h.color());
+    cairo_set_line_width(cr, lw);
+    set_dash(cr, h.style(), lw);
     cairo_stroke(cr);
 }
 
@@ -223,161 +257,167 @@ FigureLayout Renderer::render(const Figure& fig, cairo_t* cr) {
     cairo_save(cr);
     set_rgba(cr, fig.face());
     cairo_paint(cr);
-    const auto ax = fig.axes();
-    if (!ax) {
-        cairo_restore(cr);
-        return _last = L;
+    if (const auto ax = fig.axes()) {
+        const Scene sc{cr, L, *ax, ax->style(), fig.dpi()};
+        set_rgba(cr, to_color(sc.st.axes_face));
+        cairo_rectangle(cr, L.tf.box.x, L.tf.box.y, L.tf.box.w, L.tf.box.h);
+        cairo_fill(cr);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        draw_grid(sc);
+        draw_data(sc);
+        draw_axes_edge(sc);
+        draw_ticks(sc);
+        draw_captions(sc);
+        draw_texts(sc);
+        draw_legend(sc);
     }
-    const PlotStyle& st = ax->style();
-    const double dpi = fig.dpi();
-    const Box& b = L.tf.box;
-    const std::string& fam = st.font_family;
+    cairo_restore(cr);
+    return _last = L;
+}
 
-    set_rgba(cr, to_color(st.axes_face));
-    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-    cairo_fill(cr);
-
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    const double tick_lw = points_to_px(0.8, dpi);
-    if (st.grid) {
-        const double lw = points_to_px(st.grid_width, dpi);
-        set_rgba(cr, to_color(st.grid_color));
-        cairo_set_line_width(cr, lw);
-        for (const auto& t : L.xticks) {
-            cairo_move_to(cr, snap(t.pos, lw), b.y);
-            cairo_line_to(cr, snap(t.pos, lw), b.y + b.h);
-        }
-        for (const auto& t : L.yticks) {
-            cairo_move_to(cr, b.x, snap(t.pos, lw));
-            cairo_line_to(cr, b.x + b.w, snap(t.pos, lw));
-        }
-        cairo_stroke(cr);
+void Renderer::draw_grid(const Scene& sc) const {
+    if (!sc.st.grid) return;
+    cairo_t* cr = sc.cr;
+    const Box& b = sc.L.tf.box;
+    const double lw = points_to_px(sc.st.grid_width, sc.dpi);
+    set_rgba(cr, to_color(sc.st.grid_color));
+    cairo_set_line_width(cr, lw);
+    for (const auto& t : sc.L.xticks) {
+        cairo_move_to(cr, snap(t.pos, lw), b.y);
+        cairo_line_to(cr, snap(t.pos, lw), b.y + b.h);
     }
+    for (const auto& t : sc.L.yticks) {
+        cairo_move_to(cr, b.x, snap(t.pos, lw));
+        cairo_line_to(cr, b.x + b.w, snap(t.pos, lw));
+    }
+    cairo_stroke(cr);
+}
 
+// Bars, curves and reference lines, clipped to the axes box.
+void Renderer::draw_data(const Scene& sc) const {
+    cairo_t* cr = sc.cr;
+    const Box& b = sc.L.tf.box;
     cairo_save(cr);
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
     cairo_clip(cr);
-    for (const auto& bars : ax->bars()) {
-        const auto& e = bars->edges();
-        const auto& h = bars->heights();
-        for (size_t i = 0; i < h.size(); ++i) {
-            const double x0 = L.tf.px(e[i]), x1 = L.tf.px(e[i + 1]);
-            const double y0 = L.tf.py(0), y1 = L.tf.py(h[i]);
-            cairo_rectangle(cr, clamp_px(std::min(x0, x1)), clamp_px(std::min(y0, y1)),
-                            std::abs(clamp_px(x1) - clamp_px(x0)), std::abs(clamp_px(y1) - clamp_px(y0)));
-        }
-        set_rgba(cr, bars->face());
-        cairo_fill_preserve(cr);
-        set_rgba(cr, bars->edge());
-        cairo_set_line_width(cr, points_to_px(bars->edge_width(), dpi));
-        cairo_stroke(cr);
-    }
+    for (const auto& bars : sc.ax.bars()) fill_bars(cr, *bars, sc.L.tf, sc.dpi);
     // Lines and reference lines share one order: the order they were added.
     size_t li = 0, hi = 0;
-    const auto& lines = ax->lines();
-    const auto& hls = ax->hlines();
+    const auto& lines = sc.ax.lines();
+    const auto& hls = sc.ax.hlines();
     while (li < lines.size() || hi < hls.size()) {
-        if (hi < hls.size() && (li == lines.size() || hls[hi]->order() < lines[li]->order())) {
-            const HLine& h = *hls[hi++];
-            const double lw = points_to_px(h.width(), dpi);
-            const double y = snap(clamp_px(L.tf.py(h.y())), lw);
-            cairo_move_to(cr, b.x, y);
-            cairo_line_to(cr, b.x + b.w, y);
-            set_rgba(cr, h.color());
-            cairo_set_line_width(cr, lw);
-            set_dash(cr, h.style(), lw);
-            cairo_stroke(cr);
-        } else {
-            stroke_line(cr, *lines[li++], L.tf, dpi);
-        }
+        if (hi < hls.size() && (li == lines.size() || hls[hi]->order() < lines[li]->order()))
+            stroke_hline(cr, *hls[hi++], sc.L.tf, sc.dpi);
+        else
+            stroke_line(cr, *lines[li++], sc.L.tf, sc.dpi);
     }
     cairo_set_dash(cr, nullptr, 0, 0);
     cairo_restore(cr);
+}
 
-    if (st.axes_edge_width > 0) {
-        const double lw = points_to_px(st.axes_edge_width, dpi);
-        set_rgba(cr, to_color(st.axes_edge));
-        cairo_set_line_width(cr, lw);
-        const double x0 = snap(b.x, lw), y0 = snap(b.y, lw);
-        cairo_rectangle(cr, x0, y0, snap(b.x + b.w, lw) - x0, snap(b.y + b.h, lw) - y0);
-        cairo_stroke(cr);
-    }
+void Renderer::draw_axes_edge(const Scene& sc) const {
+    if (sc.st.axes_edge_width <= 0) return;
+    cairo_t* cr = sc.cr;
+    const Box& b = sc.L.tf.box;
+    const double lw = points_to_px(sc.st.axes_edge_width, sc.dpi);
+    set_rgba(cr, to_color(sc.st.axes_edge));
+    cairo_set_line_width(cr, lw);
+    const double x0 = snap(b.x, lw), y0 = snap(b.y, lw);
+    cairo_rectangle(cr, x0, y0, snap(b.x + b.w, lw) - x0, snap(b.y + b.h, lw) - y0);
+    cairo_stroke(cr);
+}
 
-    const Rgba tick_color = to_color(st.tick_color);
-    set_rgba(cr, tick_color);
-    cairo_set_line_width(cr, tick_lw);
+// Tick marks outside the box and their labels.
+void Renderer::draw_ticks(const Scene& sc) const {
+    cairo_t* cr = sc.cr;
+    const FigureLayout& L = sc.L;
+    const Box& b = L.tf.box;
+    const double lw = points_to_px(0.8, sc.dpi);
+    set_rgba(cr, to_color(sc.st.tick_color));
+    cairo_set_line_width(cr, lw);
     for (const auto& t : L.xticks) {
-        cairo_move_to(cr, snap(t.pos, tick_lw), b.y + b.h);
-        cairo_line_to(cr, snap(t.pos, tick_lw), b.y + b.h + L.tick_len);
+        cairo_move_to(cr, snap(t.pos, lw), b.y + b.h);
+        cairo_line_to(cr, snap(t.pos, lw), b.y + b.h + L.tick_len);
     }
     for (const auto& t : L.yticks) {
-        cairo_move_to(cr, b.x, snap(t.pos, tick_lw));
-        cairo_line_to(cr, b.x - L.tick_len, snap(t.pos, tick_lw));
+        cairo_move_to(cr, b.x, snap(t.pos, lw));
+        cairo_line_to(cr, b.x - L.tick_len, snap(t.pos, lw));
     }
     cairo_stroke(cr);
-    const double label_off = L.tick_len + L.tick_pad;
-    for (const auto& t : L.xticks)
-        draw_text(cr, t.label, fam, L.tick_px, t.pos, b.y + b.h + label_off, HA_CENTER, VA_TOP);
-    for (const auto& t : L.yticks) draw_text(cr, t.label, fam, L.tick_px, b.x - label_off, t.pos, HA_RIGHT, VA_CENTER);
+    const double off = L.tick_len + L.tick_pad;
+    const std::string& fam = sc.st.font_family;
+    for (const auto& t : L.xticks) draw_text(cr, t.label, fam, L.tick_px, t.pos, b.y + b.h + off, HA_CENTER, VA_TOP);
+    for (const auto& t : L.yticks) draw_text(cr, t.label, fam, L.tick_px, b.x - off, t.pos, HA_RIGHT, VA_CENTER);
+}
 
-    set_rgba(cr, to_color(st.label_color));
-    const double gap = points_to_px(4, dpi);
-    draw_text(cr, ax->title(), fam, L.title_px, b.x + b.w / 2, b.y - gap, HA_CENTER, VA_BOTTOM);
+// Title above the box, axis labels beyond the tick labels.
+void Renderer::draw_captions(const Scene& sc) const {
+    cairo_t* cr = sc.cr;
+    const FigureLayout& L = sc.L;
+    const Box& b = L.tf.box;
+    const std::string& fam = sc.st.font_family;
+    const double off = L.tick_len + L.tick_pad;
+    set_rgba(cr, to_color(sc.st.label_color));
+    const double gap = points_to_px(4, sc.dpi);
+    draw_text(cr, sc.ax.title(), fam, L.title_px, b.x + b.w / 2, b.y - gap, HA_CENTER, VA_BOTTOM);
     const double tick_h = measure("0", fam, L.tick_px).height;
-    draw_text(cr, ax->xlabel(), fam, L.label_px, b.x + b.w / 2, b.y + b.h + label_off + tick_h + gap, HA_CENTER,
-              VA_TOP);
+    draw_text(cr, sc.ax.xlabel(), fam, L.label_px, b.x + b.w / 2, b.y + b.h + off + tick_h + gap, HA_CENTER, VA_TOP);
     double ytick_w = 0;
     for (const auto& t : L.yticks) ytick_w = std::max(ytick_w, measure(t.label, fam, L.tick_px).width);
-    draw_text(cr, ax->ylabel(), fam, L.label_px, b.x - label_off - ytick_w - gap, b.y + b.h / 2, HA_CENTER, VA_BOTTOM,
+    draw_text(cr, sc.ax.ylabel(), fam, L.label_px, b.x - off - ytick_w - gap, b.y + b.h / 2, HA_CENTER, VA_BOTTOM,
               -std::numbers::pi / 2);
+}
 
-    for (const auto& t : ax->texts()) {
+// The owner's texts, in data or axes coordinates.
+void Renderer::draw_texts(const Scene& sc) const {
+    const Box& b = sc.L.tf.box;
+    for (const auto& t : sc.ax.texts()) {
         double x, y;
         if (t->coords() == COORDS_AXES) {
             x = b.x + t->x() * b.w;
             y = b.y + b.h - t->y() * b.h;
         } else {
-            x = L.tf.px(t->x());
-            y = L.tf.py(t->y());
+            x = sc.L.tf.px(t->x());
+            y = sc.L.tf.py(t->y());
         }
         if (!std::isfinite(x) || !std::isfinite(y)) continue;
-        set_rgba(cr, t->color());
-        draw_text(cr, t->text(), t->family(), points_to_px(t->points(), dpi), clamp_px(x), clamp_px(y), t->ha(),
+        set_rgba(sc.cr, t->color());
+        draw_text(sc.cr, t->text(), t->family(), points_to_px(t->points(), sc.dpi), clamp_px(x), clamp_px(y), t->ha(),
                   t->va());
     }
+}
 
-    if (L.legend) {
-        const LegendLayout& lg = *L.legend;
-        const double x0 = snap(lg.box.x, 1.0), y0 = snap(lg.box.y, 1.0);
-        cairo_rectangle(cr, x0, y0, snap(lg.box.x + lg.box.w, 1.0) - x0, snap(lg.box.y + lg.box.h, 1.0) - y0);
-        Rgba face = to_color(st.axes_face);
-        face.a = 0.8;
-        set_rgba(cr, face);
-        cairo_fill_preserve(cr);
-        set_rgba(cr, Rgba{0.8, 0.8, 0.8, 0.8});
-        cairo_set_line_width(cr, 1.0);
+void Renderer::draw_legend(const Scene& sc) const {
+    if (!sc.L.legend) return;
+    cairo_t* cr = sc.cr;
+    const LegendLayout& lg = *sc.L.legend;
+    const double x0 = snap(lg.box.x, 1.0), y0 = snap(lg.box.y, 1.0);
+    cairo_rectangle(cr, x0, y0, snap(lg.box.x + lg.box.w, 1.0) - x0, snap(lg.box.y + lg.box.h, 1.0) - y0);
+    Rgba face = to_color(sc.st.axes_face);
+    face.a = 0.8;
+    set_rgba(cr, face);
+    cairo_fill_preserve(cr);
+    set_rgba(cr, Rgba{0.8, 0.8, 0.8, 0.8});
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    double y = lg.box.y + lg.pad;
+    for (size_t i : lg.lines) {
+        const Line& line = *sc.ax.lines()[i];
+        const double mid = y + lg.row_h / 2;
+        const double lw = points_to_px(line.width(), sc.dpi);
+        cairo_move_to(cr, lg.box.x + lg.pad, mid);
+        cairo_line_to(cr, lg.box.x + lg.pad + lg.handle_w, mid);
+        set_rgba(cr, line.color());
+        cairo_set_line_width(cr, lw);
+        set_dash(cr, line.style(), lw);
         cairo_stroke(cr);
-        double y = lg.box.y + lg.pad;
-        for (size_t i : lg.lines) {
-            const Line& line = *ax->lines()[i];
-            const double mid = y + lg.row_h / 2;
-            const double lw = points_to_px(line.width(), dpi);
-            cairo_move_to(cr, lg.box.x + lg.pad, mid);
-            cairo_line_to(cr, lg.box.x + lg.pad + lg.handle_w, mid);
-            set_rgba(cr, line.color());
-            cairo_set_line_width(cr, lw);
-            set_dash(cr, line.style(), lw);
-            cairo_stroke(cr);
-            cairo_set_dash(cr, nullptr, 0, 0);
-            set_rgba(cr, to_color(st.label_color));
-            draw_text(cr, line.label(), fam, lg.font_px, lg.box.x + lg.pad + lg.handle_w + lg.handle_gap, y, HA_LEFT,
-                      VA_TOP);
-            y += lg.row_h + lg.row_gap;
-        }
+        cairo_set_dash(cr, nullptr, 0, 0);
+        set_rgba(cr, to_color(sc.st.label_color));
+        draw_text(cr, line.label(), sc.st.font_family, lg.font_px, lg.box.x + lg.pad + lg.handle_w + lg.handle_gap, y,
+                  HA_LEFT, VA_TOP);
+        y += lg.row_h + lg.row_gap;
     }
-    cairo_restore(cr);
-    return _last = L;
 }
 
 }  // namespace plot

@@ -14,7 +14,9 @@ typedef struct _PangoLayout PangoLayout;
 
 namespace plot {
 
+class Axes;
 class Figure;
+struct PlotStyle;
 
 class Renderer : public TextMeasurer {
 public:
@@ -32,6 +34,23 @@ public:
     const FigureLayout& last_layout() const { return _last; }
 
 private:
+    // One frame's drawing state: the figure's axes as laid out.
+    struct Scene {
+        cairo_t* cr;
+        const FigureLayout& L;
+        const Axes& ax;
+        const PlotStyle& st;
+        double dpi;
+    };
+    // In drawing order, each over the one before.
+    void draw_grid(const Scene& sc) const;
+    void draw_data(const Scene& sc) const;
+    void draw_axes_edge(const Scene& sc) const;
+    void draw_ticks(const Scene& sc) const;
+    void draw_captions(const Scene& sc) const;
+    void draw_texts(const Scene& sc) const;
+    void draw_legend(const Scene& sc) const;
+
     PangoLayout* layout_for(std::string_view text, std::string_view family, double pixels) const;
     void draw_text(cairo_t* cr, std::string_view text, std::string_view family, double pixels, double x, double y,
                    int ha, int va, double angle = 0) const;

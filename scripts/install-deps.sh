@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  tcl-dev tk-dev libtk-img
+  tcl-dev tk-dev libtk-img libx11-dev
   libcairo2-dev libpango1.0-dev
   libxlsxwriter-dev libxdo-dev
   fonts-crosextra-carlito fonts-dejavu-core fontconfig

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "plot/FigureCanvas.h"
@@ -8,6 +9,9 @@
 #include "tk/Bind.h"
 #include "tk/Call.h"
 #include "tk/Functions.h"
+#include "tk/Native.h"
+
+#include <X11/Xutil.h>
 
 using namespace plot;
 
@@ -35,6 +39,7 @@ struct Shown {
     top.rowconfigure(0, {"-weight", 1});
     cv->draw();
     EXPECT_TRUE(tk::test::pump_until([&] { return tk::winfo_int("ismapped", cv->get_tk_widget()) == 1; }));
+    tk::call({"raise", top});  // over the main window, which may map later at the same place
     tk::test::pump();
   }
   ~Shown() {
@@ -44,9 +49,29 @@ struct Shown {
   void mouse(const char* seq, double x, double y) {
     tk::event_generate(cv->get_tk_widget(), seq, {"-x", static_cast<int>(x), "-y", static_cast<int>(y)});
   }
-  std::string band_state() {
-    const auto items = cv->get_tk_widget().call({"find", "all"}).to_list();
-    return cv->get_tk_widget().call({"itemcget", items.back(), "-state"}).str();
+  // The colour the screen shows at a pixel of the widget, as "#rrggbb".
+  std::string pixel(int x, int y) const {
+    const tk::NativeWindow w = tk::native_window(cv->get_tk_widget());
+    XSync(w.display, False);  // the server's answers (Expose) are in before the pump
+    tk::test::pump();
+    const int rx = tk::winfo_int("rootx", cv->get_tk_widget()), ry = tk::winfo_int("rooty", cv->get_tk_widget());
+    XImage* img = XGetImage(w.display, DefaultRootWindow(w.display), rx + x, ry + y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return "none";
+    const unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    char out[16];
+    std::snprintf(out, sizeof out, "#%02x%02x%02x", static_cast<unsigned>((p & w.visual->red_mask) >> 16) & 0xffu,
+                  static_cast<unsigned>((p & w.visual->green_mask) >> 8) & 0xffu,
+                  static_cast<unsigned>(p & w.visual->blue_mask) & 0xffu);
+    return out;
+  }
+  // A pixel of the axes face: between the last two grid lines of each axis, far from the curve.
+  std::pair<int, int> face_pixel() const {
+    const auto L = compute_layout(fig, Renderer{});
+    const auto& xt = L.xticks;
+    const auto& yt = L.yticks;
+    return {static_cast<int>((xt[xt.size() - 2].pos + xt.back().pos) / 2),
+            static_cast<int>((yt[yt.size() - 2].pos + yt.back().pos) / 2)};
   }
 };
 
@@ -64,27 +89,50 @@ TEST(PlotCanvas, RedrawsOnlyWhenChanged) {
   s.cv->draw_idle();
   tk::test::pump();
   EXPECT_EQ(s.cv->redraw_count(), n + 2) << "idle draws coalesce";
-  // The photo holds the picture: the axes face inside the box.
-  // Between the last two grid lines of each axis, far from the curve.
-  const auto L = compute_layout(s.fig, Renderer{});
-  const auto& xt = L.xticks;
-  const auto& yt = L.yticks;
-  const int px = static_cast<int>((xt[xt.size() - 2].pos + xt.back().pos) / 2);
-  const int py = static_cast<int>((yt[yt.size() - 2].pos + yt.back().pos) / 2);
-  const auto img = s.cv->get_tk_widget().call({"itemcget", 1, "-image"});
-  const auto rgb = tk::call({img, "get", px, py}).to_strings();
-  EXPECT_EQ(rgb, (std::vector<std::string>{"229", "229", "229"}));
+}
+
+TEST(PlotCanvas, FrameReachesTheWindow) {
+  Shown s;
+  const auto [x, y] = s.face_pixel();
+  EXPECT_EQ(s.pixel(x, y), "#e5e5e5") << "the axes face, read back from the X server";
+  s.ax->clear();
+  s.ax->plot({0, 1}, {0, 1}, {.color = "black"});
+  s.cv->figure().axes()->set_xlim(0, 1);
+  s.cv->figure().axes()->set_ylim(0, 1);
+  ASSERT_TRUE(s.cv->draw());
+  const Transform tf = compute_layout(s.fig, Renderer{}).tf;
+  // Antialiasing leaves the middle of a 45-degree line dark, not black.
+  const std::string mid = s.pixel(static_cast<int>(tf.px(0.5)), static_cast<int>(tf.py(0.5)));
+  EXPECT_LT(mid, "#808080") << "the new frame shows at once: " << mid;
+}
+
+TEST(PlotCanvas, ExposeRepaintsTheLastFrameWithoutRendering) {
+  Shown s;
+  const auto [x, y] = s.face_pixel();
+  const size_t redraws = s.cv->redraw_count();
+  // Another toplevel over the chart, then gone: the server asks for the pixels again.
+  const int rx = tk::winfo_int("rootx", s.cv->get_tk_widget());
+  const int ry = tk::winfo_int("rooty", s.cv->get_tk_widget());
+  tk::Widget cover = tk::Widget::create(tk::Widget::root(), "toplevel", {"-background", "blue"});
+  tk::wm({"overrideredirect", cover, 1});
+  tk::wm({"geometry", cover, "400x300+" + std::to_string(rx) + "+" + std::to_string(ry)});
+  ASSERT_TRUE(tk::test::pump_until([&] { return s.pixel(x, y) == "#0000ff"; })) << s.pixel(x, y);
+  cover.destroy();
+  EXPECT_TRUE(tk::test::pump_until([&] { return s.pixel(x, y) == "#e5e5e5"; })) << s.pixel(x, y);
+  EXPECT_EQ(s.cv->redraw_count(), redraws) << "the last frame was copied, not rendered again";
 }
 
 TEST(PlotCanvas, FollowsTheWidgetSize) {
   Shown s;
+  const size_t redraws = s.cv->redraw_count();
   tk::wm({"geometry", s.top, "500x260"});
   ASSERT_TRUE(tk::test::pump_until([&] { return s.fig.width() == 500 && s.fig.height() == 260; }))
       << s.fig.width() << "x" << s.fig.height();
   tk::test::pump();
-  const auto img = s.cv->get_tk_widget().call({"itemcget", 1, "-image"});
-  EXPECT_EQ(tk::call({"image", "width", img}).to_int(), 500);
-  EXPECT_EQ(tk::call({"image", "height", img}).to_int(), 260);
+  EXPECT_EQ(s.cv->redraw_count(), redraws + 1) << "one resize, one new layout";
+  const Transform tf = compute_layout(s.fig, Renderer{}).tf;
+  EXPECT_EQ(s.pixel(static_cast<int>(tf.box.x + tf.box.w) - 3, static_cast<int>(tf.box.y) + 3), "#e5e5e5")
+      << "the face reaches the new right edge";
 }
 
 TEST(PlotCanvas, ZoomWithButtonOneOnly) {
@@ -99,9 +147,11 @@ TEST(PlotCanvas, ZoomWithButtonOneOnly) {
 
   s.mouse("<ButtonPress-1>", x0, y0);
   s.mouse("<B1-Motion>", x1, y1);
-  EXPECT_EQ(s.band_state(), "normal") << "rubber band shows during the drag";
+  EXPECT_EQ(s.pixel(static_cast<int>(x0), static_cast<int>(y0)), "#000000") << "rubber band shows during the drag";
+  const size_t redraws = s.cv->redraw_count();
   s.mouse("<ButtonRelease-1>", x1, y1);
-  EXPECT_EQ(s.band_state(), "hidden");
+  EXPECT_EQ(s.cv->redraw_count(), redraws + 1) << "the band alone never renders";
+  EXPECT_FALSE(s.cv->toolbar().rubber_band());
   EXPECT_NEAR(s.ax->get_xlim().lo, 2, 0.05);
   EXPECT_NEAR(s.ax->get_xlim().hi, 6, 0.05);
   EXPECT_NEAR(s.ax->get_ylim().lo, 20, 0.5);
@@ -131,7 +181,8 @@ TEST(PlotCanvas, OwnersRightAndDoubleClickBindingsStayTheirs) {
   tk::test::pump();
   EXPECT_EQ(right, 1);
   EXPECT_EQ(dbl, 1);
-  EXPECT_EQ(s.band_state(), "hidden");
+  EXPECT_EQ(s.pixel(static_cast<int>(x), static_cast<int>(y)), "#e5e5e5") << "no rubber band left behind";
+  EXPECT_FALSE(s.cv->toolbar().rubber_band());
   EXPECT_EQ(s.ax->get_xlim(), (Limits{0, 10}));
   EXPECT_EQ(s.cv->toolbar().mode(), NAV_ZOOM);
 }
@@ -190,7 +241,7 @@ TEST(PlotCanvas, AnimationStepsAndDraws) {
   {
     Animation anim(*s.cv, 5, [&](int frame) {
       frames = frame + 1;
-      s.ax->set_ylim(0, 100 + frame);
+      s.ax->set_ylim(0, 101 + frame);
     });
     ASSERT_TRUE(tk::test::pump_until([&] { return frames >= 3; }));
   }

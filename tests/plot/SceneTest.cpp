@@ -309,3 +309,62 @@ TEST(PlotScene, LayoutKeepsTicksInsideTheAxes) {
   EXPECT_NEAR(L.tf.px(0), L.tf.box.x, 1e-9);
   EXPECT_NEAR(L.tf.py(0), L.tf.box.y + L.tf.box.h, 1e-9);
 }
+
+TEST(PlotScene, SettersMarkAChangeOnlyWhenTheValueMoves) {
+  // Each row sets a value once to a new value (one new revision), then the
+  // same value again (none): the live chart repeats its setters every pass.
+  Figure fig;
+  auto ax = fig.add_subplot();
+  auto line = ax->plot({0, 1, 2}, {0, 1, 4}, {.color = "C0", .label = "a"});
+  auto hline = ax->axhline(1.0);
+  auto text = ax->text(1, 1, "Torque Min: 100.0");
+  auto bars = ax->hist(std::vector<double>{0.5}, std::vector<double>{0, 1, 2}, false).bars;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    std::function<void()> set;
+  } rows[] = {
+      {"text x", [&] { text->set_x(2.5); }},
+      {"text y", [&] { text->set_y(3.5); }},
+      {"text x as NaN", [&] { text->set_x(nan); }},
+      {"text position", [&] { text->set_position(4, 5); }},
+      {"text", [&] { text->set_text("Torque Min: 110.0"); }},
+      {"text colour", [&] { text->set_color("blue"); }},
+      {"text family", [&] { text->set_family("serif"); }},
+      {"text size", [&] { text->set_size("small"); }},
+      {"line colour", [&] { line->set_color("red"); }},
+      {"line width", [&] { line->set_width(2.5); }},
+      {"line style", [&] { line->set_style(LS_DASHED); }},
+      {"line label", [&] { line->set_label("b"); }},
+      {"line data grown", [&] { line->set_data({0, 1, 2, 3}, {0, 1, 4, 9}); }},
+      {"line data replaced", [&] { line->set_data({0, 1}, {5, 5}); }},
+      {"reference line y", [&] { hline->set_y(2.0); }},
+      {"reference line colour", [&] { hline->set_color("green"); }},
+      {"bar height", [&] { bars->set_height(1, 7.0); }},
+      {"bar heights", [&] { bars->set_heights(std::vector<double>{3.0, 4.0}); }},
+      {"title", [&] { ax->set_title("TORQUE VS TIME"); }},
+      {"x label", [&] { ax->set_xlabel("TIME [sec]"); }},
+      {"y label", [&] { ax->set_ylabel("TORQUE"); }},
+      {"legend", [&] { ax->legend(); }},
+      {"x limits", [&] { ax->set_xlim(0, 12.5); }},
+      {"y limits, one end", [&] { ax->set_ylim(std::nullopt, 250); }},
+      {"autoscale back on", [&] { ax->autoscale(); }},
+      {"figure size", [&] { fig.set_size_px(900, 500); }},
+  };
+  for (const auto& r : rows) {
+    const auto r0 = fig.revision();
+    r.set();
+    EXPECT_EQ(fig.revision(), r0 + 1) << r.name << ": a new value asks for one redraw";
+    r.set();
+    EXPECT_EQ(fig.revision(), r0 + 1) << r.name << ": the same value again asks for none";
+  }
+  // The same colour by another name, and limits autoscale already shows set
+  // by hand, draw the same picture.
+  const auto r0 = fig.revision();
+  text->set_color("#0000ff");
+  const Limits x = ax->get_xlim();
+  ax->set_xlim(x.lo, x.hi);
+  ax->autoscale(false);
+  EXPECT_EQ(fig.revision(), r0);
+  EXPECT_FALSE(ax->autoscale_x());
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A figure's frames in its widget's own X window. Each frame is rendered
+// client-side into a back buffer that cairo shares with the X server (shared
+// memory where the server offers it, so no pixel conversion and no copy
+// through the socket), then copied to the window whole: no half-drawn frame
+// is ever seen. Expose copies the last frame again without rendering. The
+// zoom's rubber band is drawn over the copy, never into the frame.
+// (Drawing through XRender into a server pixmap was tried: the server then
+// does the rendering, and a frame cost 1.4 times an off-screen one.)
+#include <cairo.h>
+
+#include <memory>
+#include <optional>
+
+#include "plot/NavigationToolbar.h"
+#include "tk/Widget.h"
+
+namespace plot {
+
+class WindowFrames {
+public:
+    explicit WindowFrames(const tk::Widget& widget);
+    ~WindowFrames();
+    WindowFrames(const WindowFrames&) = delete;
+    WindowFrames& operator=(const WindowFrames&) = delete;
+
+    // A drawing context on the back buffer, width x height pixels; pass it to
+    // show() once the frame is complete. Null once the window is gone.
+    cairo_t* begin(int width, int height);
+    void show(cairo_t* cr);
+    // Shows the band over the last frame (none: hides it).
+    void set_band(const std::optional<Box>& band);
+    size_t expose_count() const { return _exposes; }
+
+private:
+    struct X;
+    void copy(int x, int y, int w, int h);
+    void on_expose(int x, int y, int w, int h);
+    void release();
+
+    std::unique_ptr<X> _x;
+    std::optional<Box> _band;
+    size_t _exposes = 0;
+};
+
+}  // namespace plot
