@@ -11,6 +11,7 @@ packages=(
   fonts-crosextra-carlito fonts-dejavu-core fontconfig
   xvfb xauth x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
+  libclang-rt-14-dev clang-14 llvm-14
 )
 
 missing=()
