@@ -262,22 +262,33 @@ struct Session {
         unit.Send(unitmsg::intro(intro));
         Step(3);
     }
-    // A whole download, perhaps with one program broken or missing.
+    // A whole download, perhaps with one program broken or missing. The
+    // messages are built once: a fuzz run makes many downloads.
     void Download() {
+        static const Bytes whole = [] {
+            Bytes all = unitmsg::settings();
+            for (int i = 0; i < MACHINE_VALUES_PRGS_NUMBER; ++i) {
+                unitmsg::Program p;
+                p.index = static_cast<std::uint16_t>(i);
+                const Bytes b = unitmsg::program(p);
+                all.insert(all.end(), b.begin(), b.end());
+            }
+            return all;
+        }();
         client.SetCommand(ZPC_CMD_DOWNLOAD_REQ);
         Step(1);
         const int spoiled = in.ConsumeIntegralInRange<int>(-1, 199);
         const bool drop = in.ConsumeBool();
-        Bytes all = unitmsg::settings();
-        for (int i = 0; i < MACHINE_VALUES_PRGS_NUMBER; ++i) {
-            unitmsg::Program p;
-            p.index = static_cast<std::uint16_t>(i);
-            if (i == spoiled) {
-                if (drop) continue;
-                p.index = in.ConsumeIntegral<std::uint16_t>();
+        Bytes all = whole;
+        if (spoiled >= 0) {
+            const auto at = all.begin() + static_cast<std::ptrdiff_t>(ZPC_MSG_LEN_SETTINGS + ZPC_MSG_LEN_PROGRAM * spoiled);
+            if (drop) {
+                all.erase(at, at + static_cast<std::ptrdiff_t>(ZPC_MSG_LEN_PROGRAM));
+            } else {
+                const auto index = in.ConsumeIntegral<std::uint16_t>();
+                at[2] = static_cast<std::uint8_t>(index & 0xFF);
+                at[3] = static_cast<std::uint8_t>(index >> 8);
             }
-            const Bytes b = unitmsg::program(p);
-            all.insert(all.end(), b.begin(), b.end());
         }
         unit.Send(all);
         Step(in.ConsumeIntegralInRange<int>(1, 210));
