@@ -24,7 +24,10 @@ using unitmsg::Bytes;
 // Far below the loopback socket buffers: what the unit sends never blocks,
 // and never depends on how fast the client reads.
 constexpr std::size_t MAX_UNIT_BYTES = 48 * 1024;
-constexpr int MAX_OPS = 400;
+constexpr int MAX_OPS = 64;
+// Transfers are the dearest operations (200 records each way): one of each
+// per program covers their paths, and keeps a run fast enough to make many.
+constexpr int MAX_TRANSFERS = 1;
 
 int ListeningSocket(int& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -240,6 +243,8 @@ struct Session {
     ZPC_ClientManage& client;
     Unit& unit;
     std::uint64_t path = 1469598103934665603u;
+    int downloads = 0;
+    int uploads = 0;
 
     void Note(std::uint64_t v) { path = (path ^ v) * 1099511628211u; }
     // What the client sends is drained once per operation: it stays far
@@ -265,6 +270,7 @@ struct Session {
     // A whole download, perhaps with one program broken or missing. The
     // messages are built once: a fuzz run makes many downloads.
     void Download() {
+        if (++downloads > MAX_TRANSFERS) return;
         static const Bytes whole = [] {
             Bytes all = unitmsg::settings();
             for (int i = 0; i < MACHINE_VALUES_PRGS_NUMBER; ++i) {
@@ -295,6 +301,7 @@ struct Session {
     }
     // An upload that the unit answers step by step, refusing at some point.
     void Upload() {
+        if (++uploads > MAX_TRANSFERS) return;
         UploadRecords(in, client);
         const int refuse_at = in.ConsumeIntegralInRange<int>(0, 260);
         for (int i = 0; i < 205; ++i) {
@@ -358,7 +365,9 @@ std::uint64_t RunClientProgram(const std::uint8_t* data, std::size_t size) {
             case 10: (void)client.CloseConnection(); break;
             case 11: unit.Close(in.ConsumeBool()); break;
             case 12: client.SetCommand(ZPC_CMD_DOWNLOAD_REQ); break;
-            case 13: UploadRecords(in, client); break;
+            case 13:
+                if (++s.uploads <= MAX_TRANSFERS) UploadRecords(in, client);
+                break;
             case 14: client.SetCommand(ZPC_CMD_START_CONNECTION); break;
             default: {
                 const int ports[] = {TheTcpPorts().port, TheTcpPorts().refusing_port, 0, 70000};
