@@ -1,6 +1,9 @@
 #include "records/AcqStartData.h"
 
 AcqStartData::AcqStartData() {
+    // Built field by field: room for all of them at once (records are made
+    // by the hundred, a download builds 200 programs).
+    field_array.reserve(10);
     using F = FieldType_e;
     const auto zero = std::int64_t{0};
     id_max = create_new_datafield(F::U32, "max", zero);

@@ -102,8 +102,12 @@ using MsgValue = std::variant<std::monostate, bool, std::int64_t, double, std::s
 // numbers of APPEND_TABLE_DATA travel as std::vector<double> (the two integers
 // among them are exact there).
 struct MsgItem : MsgValue {
-    using MsgValue::MsgValue;
     MsgItem() = default;
+    template <class T>
+        requires(!is_shared_record_v<std::remove_cvref_t<T>> && !std::is_same_v<std::remove_cvref_t<T>, MsgItem> &&
+                 std::is_constructible_v<MsgValue, T>)
+    MsgItem(T&& value)  // NOLINT(google-explicit-constructor): items are built from plain values
+        : MsgValue(std::forward<T>(value)) {}
     template <class T>
         requires is_shared_record_v<std::remove_cvref_t<T>>
     MsgItem(T&& record)  // NOLINT(google-explicit-constructor): items are built from plain values

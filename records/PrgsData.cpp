@@ -9,6 +9,9 @@ std::string before_zero(const std::string& s) { return s.substr(0, s.find('\0'))
 }  // namespace
 
 PrgsData::PrgsData() {
+    // Built field by field: room for all of them at once (records are made
+    // by the hundred, a download builds 200 programs).
+    field_array.reserve(19);
     using F = FieldType_e;
     id_descr = create_new_stringfield("description", 31, std::string());
     id_tqtarg = create_new_datafield(F::U32, "tq target", std::int64_t{200000}, DEFAULT_TQ_MULT);

@@ -6,6 +6,9 @@
 #include <string>
 
 SettingsData::SettingsData() {
+    // Built field by field: room for all of them at once (records are made
+    // by the hundred, a download builds 200 programs).
+    field_array.reserve(26);
     using F = FieldType_e;
     const auto zero = std::int64_t{0};
     id_keycode = create_new_datafield(F::U16, "keycode", zero);

@@ -3,6 +3,9 @@
 #include <string>
 
 TableData::TableData() {
+    // Built field by field: room for all of them at once (records are made
+    // by the hundred, a download builds 200 programs).
+    field_array.reserve(21);
     using F = FieldType_e;
     const auto zero = std::int64_t{0};
     id_ok = create_new_datafield(F::U8, "ok", zero, 1);

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-openpyxl
+  libclang-rt-14-dev clang-14 llvm-14
 )
 
 missing=()
