@@ -53,6 +53,13 @@ uint32_t pixel(cairo_surface_t* s, int x, int y) {
   return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
 }
 
+// The figure with its axes showing 0..10 on both axes.
+cairo_surface_t* render_ten_by_ten(Renderer& r, Figure& fig) {
+  fig.axes()->set_xlim(0, 10);
+  fig.axes()->set_ylim(0, 10);
+  return r.render_image(fig);
+}
+
 }  // namespace
 
 class PlotRender : public ::testing::Test {
@@ -133,10 +140,8 @@ TEST_F(PlotRender, DenseCurveDrawnByColumnsKeepsGaps) {
     y.push_back(5 + 0.05 * ((i % 7) - 3));
   }
   ax->plot(x, y, {.color = "black", .width = 2});
-  ax->set_xlim(0, 10);
-  ax->set_ylim(0, 10);
   Renderer r;
-  cairo_surface_t* img = r.render_image(fig);
+  cairo_surface_t* img = render_ten_by_ten(r, fig);
   const Transform& tf = r.last_layout().tf;
   const int row = static_cast<int>(tf.py(5));
   const struct {
@@ -161,10 +166,8 @@ TEST_F(PlotRender, DenseCurveKeepsSoftEdges) {
   std::vector<double> x(20001), y(20001, 5.0);
   for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i) * 0.0005;
   ax->plot(x, y, {.color = "black", .width = 1.8});
-  ax->set_xlim(0, 10);
-  ax->set_ylim(0, 10);
   Renderer r;
-  cairo_surface_t* img = r.render_image(fig);
+  cairo_surface_t* img = render_ten_by_ten(r, fig);
   const Transform& tf = r.last_layout().tf;
   const int col = static_cast<int>(tf.px(2.5)), mid = static_cast<int>(tf.py(5));
   int black = 0, shaded = 0;
