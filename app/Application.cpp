@@ -39,6 +39,7 @@ void LmxApp::run() { _process_gui(); }
 void LmxApp::_process_gui() {
     // Each handler's failure is caught inside the pass; this is the last line
     // of defence so that the next pass is always scheduled.
+    if (!gui_obj) return;
     try {
         gui_obj->process();
     } catch (const std::exception& e) {
@@ -53,6 +54,8 @@ void LmxApp::_close() {
     // Destroying the root window ends the event loop and with it the program.
     _destroy_timer = tk::after(100, [this] {
         _process_timer.cancel();
+        // The panels take their own widgets down while the toolkit still runs.
+        gui_obj.reset();
         app_windwow.destroy();
     });
 }

@@ -23,6 +23,7 @@ Dialogs* own_or_given(std::unique_ptr<Dialogs>& own, Dialogs* given) {
 
 Gui::Gui(const tk::Widget& root_, MessageQueue* g_queue_, MessageQueue* w_queue_, GuiServices services)
     : root(root_),
+      _rp_manager(std::make_unique<ReportManager>()),
       g_queue(g_queue_),
       w_queue(w_queue_),
       _dialogs(*own_or_given(_own_dialogs, services.dialogs)),
@@ -42,6 +43,10 @@ Gui::~Gui() {
     popup_progress.reset();
     settings_obj.reset();
     prgs_obj.reset();
+    chart_obj.reset();
+    table_obj.reset();
+    actual_display_obj.reset();
+    acq_chart_obj.reset();
     // Once the root window is gone, so is everything built on it.
     if (tk::main_window_count() == 0) return;
     try {
@@ -78,16 +83,21 @@ void Gui::_build_notebook() {
     chart_frame.grid({"-column", 0, "-row", 0, "-rowspan", 3, "-sticky", "nsew"});
     chart_frame.columnconfigure(0, {"-weight", 1});
     chart_frame.rowconfigure(0, {"-weight", 1});
+    acq_chart_obj = std::make_unique<Chart>(chart_frame, ChartOptions{.col = 0, .row = 0, .show_actuals = false,
+                                                                      .dialogs = &_dialogs});
     actual_display_frame = tk::Widget::create(home_frame, "frame", {"-background", "white", "-borderwidth", 0});
     actual_display_frame.grid({"-column", 1, "-row", 0});
     actual_display_frame.columnconfigure(0, {"-weight", 1});
     actual_display_frame.rowconfigure(0, {"-weight", 1});
+    actual_display_obj = std::make_unique<ActualDisplay>(actual_display_frame);
     notebook.call({"add", home_frame, "-text", "    Real-time    "});
 
     report_frame = tk::Widget::create(notebook, "ttk::frame");
     report_frame.columnconfigure(0, {"-weight", 1});
     report_frame.columnconfigure(1, {"-weight", 1});
     report_frame.rowconfigure(0, {"-weight", 1});
+    table_obj = std::make_unique<Table>(report_frame, 0, 0);
+    chart_obj = std::make_unique<Chart>(report_frame, ChartOptions{.col = 1, .row = 0, .dialogs = &_dialogs});
     notebook.call({"add", report_frame, "-text", "    Report & Stats    "});
 
     prgs_and_sets_container = tk::Widget::create(notebook, "ttk::frame");
@@ -108,6 +118,9 @@ void Gui::_wire_panels() {
     settings_obj->set_unit_selection_cb([this](int from_unit, int to_unit) { _unit_selection_cb(from_unit, to_unit); });
     prgs_obj->set_get_unit_function([this] { return settings_obj->get_current_unit(); });
     prgs_obj->show_unit_labels(settings_obj->_textvar_unit);
+    // Rows picked in the results table are drawn on the report chart.
+    table_obj->set_draw_last_measure_selected_cb([this](const Measure& m) { chart_obj->plot_measure(&m); });
+    table_obj->_adjust_table_rows();
 }
 
 void Gui::_take_startup_snapshot() {

@@ -25,11 +25,15 @@
 #include <utility>
 #include <vector>
 
+#include "chart/ActualDisplay.h"
+#include "chart/Chart.h"
 #include "editors/GuiPrgs.h"
 #include "editors/GuiSettings.h"
 #include "records/Codes.h"
 #include "records/PrgsData.h"
 #include "records/SettingsData.h"
+#include "table/ReportManager.h"
+#include "table/Table.h"
 #include "tk/Command.h"
 #include "tk/Photo.h"
 #include "tk/Widget.h"
@@ -103,6 +107,7 @@ public:
     double _tq_max_disp = 0.0;
     bool _unit_sends_result_info = false;
     std::optional<Bytes> _startup_config;
+    std::unique_ptr<ReportManager> _rp_manager;
     MessageQueue* g_queue;
     MessageQueue* w_queue;
     std::optional<std::string> _tq_max_as_str;
@@ -129,8 +134,12 @@ public:
     tk::Widget notebook;
     tk::Widget home_frame;
     tk::Widget chart_frame;
+    std::unique_ptr<Chart> acq_chart_obj;
     tk::Widget actual_display_frame;
+    std::unique_ptr<ActualDisplay> actual_display_obj;
     tk::Widget report_frame;
+    std::unique_ptr<Table> table_obj;
+    std::unique_ptr<Chart> chart_obj;
     tk::Widget prgs_and_sets_container;
     tk::Widget prgs_frame;
     std::unique_ptr<GuiPrgs> prgs_obj;

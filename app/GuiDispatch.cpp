@@ -53,4 +53,10 @@ void Gui::_dispatch(const Message& packet) {
     }
 }
 
-void Gui::_redraw_live() {}
+// Once per pass, after every message of the pass: a burst of samples costs one redraw.
+void Gui::_redraw_live() {
+    acq_chart_obj->update_chart();
+    // For a peak program the large number follows the peak so far.
+    if (_global_mode != GLOBAL_MODE_FREERUN && _prg_mode == PRG_MODE_PEAK)
+        actual_display_obj->update({.tq_actual = acq_chart_obj->get_peak_value()});
+}

@@ -1,8 +1,18 @@
 // The fake unit streams torque-target tightenings of 2000 samples each over
 // loopback as fast as the client takes them; the benchmark counts the samples
-// that reach g_queue (all numbered in order, none lost). A second benchmark
-// measures the worker's CPU time while it sits connected and idle.
+// that reach g_queue (all numbered in order, none lost), the bytes each one
+// costs while in the queue, and its rate against a plain recv loop reading the
+// same stream. A second benchmark measures the worker's CPU time and wake-ups
+// while it sits connected and idle.
 #include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <chrono>
 #include <cstdint>
@@ -60,6 +70,82 @@ Bytes tightenings(int count) {
     return all;
 }
 
+// The rate of BM_RawRecv, for the ratio printed by BM_SamplesThroughWorker.
+double g_raw_samples_per_s = 0;
+
+// A plain recv loop on a loopback TCP stream carrying the same bytes, read in
+// chunks of the client's size: the ceiling of any client.
+void BM_RawRecv(benchmark::State& state) {
+    const Bytes blob = tightenings(TIGHTENINGS_PER_ROUND);
+    const int lsock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (lsock < 0 || ::bind(lsock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(lsock, 1) != 0 ||
+        ::getsockname(lsock, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        state.SkipWithError("no loopback listener");
+        return;
+    }
+    const int tx = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(tx, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    const int rx = ::accept(lsock, nullptr, nullptr);
+    std::vector<std::uint8_t> buf(ZPC_RX_CHUNK_SIZE);
+    std::int64_t total = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::thread sender([&] {
+            std::size_t sent = 0;
+            while (sent < blob.size()) {
+                const ssize_t n = ::send(tx, blob.data() + sent, blob.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) return;
+                sent += static_cast<std::size_t>(n);
+            }
+        });
+        std::size_t got = 0;
+        std::uint32_t words = 0;
+        while (got < blob.size()) {
+            const ssize_t n = ::recv(rx, buf.data(), buf.size(), 0);
+            if (n <= 0) break;
+            for (ssize_t i = 0; i + 3 < n; i += 4) words += buf[static_cast<std::size_t>(i)];
+            got += static_cast<std::size_t>(n);
+        }
+        benchmark::DoNotOptimize(words);
+        sender.join();
+        total += std::int64_t{TIGHTENINGS_PER_ROUND} * SAMPLES_PER_TIGHTENING;
+    }
+    ::close(rx);
+    ::close(tx);
+    ::close(lsock);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["samples_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+    g_raw_samples_per_s = static_cast<double>(total) / wall;
+}
+BENCHMARK(BM_RawRecv)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Voluntary and involuntary context switches of every thread but this one.
+std::int64_t other_threads_switches() {
+    std::int64_t sum = 0;
+    const std::string self = std::to_string(::gettid());
+    DIR* d = ::opendir("/proc/self/task");
+    if (d == nullptr) return 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string tid = e->d_name;
+        if (tid == "." || tid == ".." || tid == self) continue;
+        std::ifstream f("/proc/self/task/" + tid + "/status");
+        std::string line;
+        while (std::getline(f, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                sum += std::stoll(line.substr(line.find(':') + 1));
+        }
+    }
+    ::closedir(d);
+    return sum;
+}
+
 double cpu_s(clockid_t id) {
     timespec ts{};
     clock_gettime(id, &ts);
@@ -74,6 +160,8 @@ void BM_SamplesThroughWorker(benchmark::State& state) {
     }
     const Bytes blob = tightenings(TIGHTENINGS_PER_ROUND);
     std::int64_t total = 0;
+    double flight_bytes = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::thread sender([&] { c.unit.send_now(blob); });
         int results = 0;
@@ -84,7 +172,11 @@ void BM_SamplesThroughWorker(benchmark::State& state) {
             auto m = c.g_queue.get(WAIT);
             if (!m) break;
             if (m->code == QCode_e::APPEND_SAMPLES) {
-                for (const Sample& s : m->get<std::vector<Sample>>(2)) {
+                const auto& batch = m->get<std::vector<Sample>>(2);
+                // What the message holds on the heap and in the queue's slot.
+                flight_bytes += static_cast<double>(sizeof(Message) + m->payload.capacity() * sizeof(MsgItem) +
+                                                    batch.capacity() * sizeof(Sample));
+                for (const Sample& s : batch) {
                     in_order = in_order && s.number == next_number;
                     ++next_number;
                     ++samples;
@@ -104,13 +196,17 @@ void BM_SamplesThroughWorker(benchmark::State& state) {
         }
         total += samples;
     }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.counters["samples_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+    state.counters["bytes_per_sample_in_flight"] = total > 0 ? flight_bytes / static_cast<double>(total) : 0;
+    if (g_raw_samples_per_s > 0)
+        state.counters["ratio_to_raw_recv"] = static_cast<double>(total) / wall / g_raw_samples_per_s;
 }
 BENCHMARK(BM_SamplesThroughWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// CPU of every thread but this one (the worker's, as the fake unit runs no
-// thread of its own here) over a few seconds of a quiet link, answering the
-// client's heartbeats as the unit would.
+// CPU and wake-ups (context switches) of every thread but this one (the
+// worker's, as the fake unit runs no thread of its own here) over a few
+// seconds of a quiet link, answering the client's heartbeats as the unit would.
 void BM_WorkerIdleCpu(benchmark::State& state) {
     Connected c;
     if (!c.ok) {
@@ -118,7 +214,9 @@ void BM_WorkerIdleCpu(benchmark::State& state) {
         return;
     }
     double pct = 0;
+    double wakeups = 0;
     for (auto _ : state) {
+        const std::int64_t s0 = other_threads_switches();
         const double p0 = cpu_s(CLOCK_PROCESS_CPUTIME_ID), m0 = cpu_s(CLOCK_THREAD_CPUTIME_ID);
         const auto t0 = std::chrono::steady_clock::now();
         const auto end = t0 + std::chrono::seconds(3);
@@ -130,9 +228,11 @@ void BM_WorkerIdleCpu(benchmark::State& state) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double others = (cpu_s(CLOCK_PROCESS_CPUTIME_ID) - p0) - (cpu_s(CLOCK_THREAD_CPUTIME_ID) - m0);
         pct = 100.0 * others / wall;
+        wakeups = static_cast<double>(other_threads_switches() - s0) / wall;
         if (!c.worker.is_process_thread_alive()) state.SkipWithError("the link dropped while idle");
     }
     state.counters["worker_cpu_percent"] = pct;
+    state.counters["worker_wakeups_per_s"] = wakeups;
 }
 BENCHMARK(BM_WorkerIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -53,6 +53,7 @@ bool Measure::substitute_sample(const Sample& sample_tuple, int idx) {
     _y_list[i] = sample_tuple.torque;
     _x_list[i] = static_cast<std::int32_t>(sample_tuple.number);
     _t_list[i] = sample_tuple.seconds;
+    ++_edits;
     // The unit's own peak may be lower than the sample it replaces: the peak
     // read afterwards must be a sample the curve still holds.
     find_peak();
@@ -70,6 +71,7 @@ bool Measure::remove_sample(std::optional<int> idx) {
     _t_list.erase(_t_list.begin() + i);
     _x_list.erase(_x_list.begin() + i);
     _y_list.erase(_y_list.begin() + i);
+    ++_edits;
     if (at == _max_idx) {
         if (_y_list.empty()) {
             say("remove_sample exception: ", "no sample left");
@@ -83,6 +85,7 @@ bool Measure::remove_sample(std::optional<int> idx) {
 }
 
 void Measure::clear() {
+    ++_edits;
     _t_list.clear();
     _x_list.clear();
     _y_list.clear();

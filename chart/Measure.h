@@ -67,6 +67,9 @@ public:
     int sample_cnt() const { return static_cast<int>(_y_list.size()); }
     double max() const { return _max; }
     int max_idx() const { return _max_idx; }
+    // Grows with every change other than an append (substitution, removal,
+    // clear): a drawing that only appended new samples knows when to start over.
+    std::uint64_t edits() const { return _edits; }
 
     // The program's bands in cNm (tolerance in percent), as the acquisition
     // start announced them; no value in free-run mode.
@@ -86,4 +89,5 @@ private:
     std::vector<double> _t_list;
     double _max = 0.0;
     int _max_idx = 0;
+    std::uint64_t _edits = 0;
 };

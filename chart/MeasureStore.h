@@ -91,6 +91,7 @@ public:
     std::shared_ptr<TableData> get_tracker_data(int tracker_idx) const;
 
 protected:
+    std::shared_ptr<Measure> only_one_measure_ptr() const { return _only_one_measure; }
     // Lower the flag once the view has been started afresh.
     void clear_done() { flag_to_clear = false; }
     // Raised on every new acquisition, removal or hide: the view starts afresh.

@@ -1,4 +1,5 @@
 #include "editors/GuiPrgs.h"
+#include "editors/PrgsLists.h"
 
 #include "editors/CopyPastePopup.h"
 #include "editors/FieldRules.h"
@@ -8,14 +9,9 @@
 
 namespace {
 
-constexpr int _DEFAULT_PADX = 2;
-constexpr int _DEFAULT_PADY = 2;
-constexpr const char* _DEFAULT_FONT = "Calibri 12";
-
-const std::vector<std::string> MODE_VALUES = {"PEAK", "TRACK", "FIRST PEAK"};
-const std::vector<std::string> FREQ_VALUES = {"1400", "700", "200"};
-const std::vector<std::string> DOCK_VALUES = {"1", "2", "3", "4"};
-const std::vector<std::string> TRIGGER_MODE_VALUES = {"Tq >0", "Tq <0"};
+constexpr int DEFAULT_PADX = 2;
+constexpr int DEFAULT_PADY = 2;
+constexpr const char* DEFAULT_FONT = "Calibri 12";
 
 std::vector<std::string> substitute_units() {
     std::vector<std::string> v = {"OFF"};
@@ -38,19 +34,19 @@ GuiPrgs::GuiPrgs(const tk::Widget& root, Dialogs& dialogs, int col, int row) : r
     container.columnconfigure(0, {"-weight", 1});
 
     pr_container = tk::Widget::create(container, "ttk::frame", {"-style", "Title.TFrame"});
-    pr_container.grid({"-column", 0, "-row", 0, "-sticky", "NEWS", "-padx", pad_pair(0, _DEFAULT_PADX)});
+    pr_container.grid({"-column", 0, "-row", 0, "-sticky", "NEWS", "-padx", pad_pair(0, DEFAULT_PADX)});
     for (int c = 0; c < 3; ++c) pr_container.columnconfigure(c, {"-weight", 1});
     lbl_pr = tk::Widget::create(pr_container, "ttk::label",
                                 {"-text", "PROGRAM", "-font", "Calibri 14", "-style", "TLabel"});
-    lbl_pr.grid({"-column", 0, "-row", 0, "-sticky", "E", "-padx", _DEFAULT_PADX});
+    lbl_pr.grid({"-column", 0, "-row", 0, "-sticky", "E", "-padx", DEFAULT_PADX});
     std::vector<std::string> numbers;
     for (int i = 1; i <= PRGS_NUM; ++i) numbers.push_back(std::to_string(i));
     cbox_pr = tk::Widget::create(pr_container, "ttk::combobox",
                                  {"-textvariable", _textvar_pr, "-state", "readonly", "-justify", "center",
-                                  "-width", 5, "-font", _DEFAULT_FONT, "-values", tk::Obj(numbers)});
+                                  "-width", 5, "-font", DEFAULT_FONT, "-values", tk::Obj(numbers)});
     _bind(GuiWdg(0, cbox_pr), "<<ComboboxSelected>>", &GuiPrgs::_new_prg_selected_cb);
     cbox_pr.call({"set", "1"});
-    cbox_pr.grid({"-column", 1, "-row", 0, "-padx", _DEFAULT_PADX, "-sticky", "W"});
+    cbox_pr.grid({"-column", 1, "-row", 0, "-padx", DEFAULT_PADX, "-sticky", "W"});
     _handles.emplace_back([this] { _open_copy_paste_popup(); });
     btn_copy_paste = tk::Widget::create(pr_container, "ttk::button",
                                         {"-text", "\u29C9", "-command", _handles.back(), "-width", 4});
@@ -67,8 +63,8 @@ GuiPrgs::GuiPrgs(const tk::Widget& root, Dialogs& dialogs, int col, int row) : r
                     "DOCK", "SUBSTITUTE UNITS", "AUTO-TRIGGER"};
     for (int i = 0; i < static_cast<int>(lbls_strings.size()); ++i) {
         _caption(wdg_container, lbls_strings[static_cast<std::size_t>(i)])
-            .grid({"-column", 0, "-row", i, "-sticky", "NEWS", "-padx", pad_pair(0, _DEFAULT_PADX), "-pady",
-                   _DEFAULT_PADY});
+            .grid({"-column", 0, "-row", i, "-sticky", "NEWS", "-padx", pad_pair(0, DEFAULT_PADX), "-pady",
+                   DEFAULT_PADY});
         wdg_container.rowconfigure(i, {"-weight", 1});
     }
     wdg_container.rowconfigure(13, {"-weight", 1});
@@ -76,8 +72,8 @@ GuiPrgs::GuiPrgs(const tk::Widget& root, Dialogs& dialogs, int col, int row) : r
     const PrgsData& ids = data_blocks[0];
     int row_ind = 0;
     entry_descr = GuiWdg(ids.id_descr, _entry(wdg_container, _textvar_descr, 10));
-    entry_descr._wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", _DEFAULT_PADY, "-padx",
-                           pad_pair(0, _DEFAULT_PADX)});
+    entry_descr._wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", DEFAULT_PADY, "-padx",
+                           pad_pair(0, DEFAULT_PADX)});
     _bind(entry_descr, "<Double-Button-1>", &GuiPrgs::_open_keyboard_popup);
     _handles.push_back(fieldrules::limit_entry(
         entry_descr._wdg, [](const std::string& t) { return fieldrules::fits_latin1(t, 31); }));
@@ -87,8 +83,8 @@ GuiPrgs::GuiPrgs(const tk::Widget& root, Dialogs& dialogs, int col, int row) : r
     row_ind = _add_tqmax(row_ind);
     row_ind = _add_tolerance(row_ind);
 
-    cbox_mode = GuiWdg(ids.id_mode, _combo(wdg_container, _textvar_mode, MODE_VALUES, _DEFAULT_FONT, {}));
-    cbox_mode._wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", _DEFAULT_PADY});
+    cbox_mode = GuiWdg(ids.id_mode, _combo(wdg_container, _textvar_mode, MODE_VALUES, DEFAULT_FONT, {}));
+    cbox_mode._wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", DEFAULT_PADY});
     _textvar_mode.set("PEAK");
     _bind(cbox_mode, "<<ComboboxSelected>>", &GuiPrgs::_mode_selected_cb);
     wdgs.push_back(&cbox_mode);
@@ -97,35 +93,35 @@ GuiPrgs::GuiPrgs(const tk::Widget& root, Dialogs& dialogs, int col, int row) : r
     _trace(_textvar_screws, false);
     entry_screws = GuiWdg(ids.id_screws, _entry(wdg_container, _textvar_screws, {}));
     _textvar_screws.set("10");
-    entry_screws._wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", _DEFAULT_PADY});
+    entry_screws._wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", DEFAULT_PADY});
     _bind_focus(entry_screws, &GuiPrgs::_tol_screws_speed_focus_validation);
     _bind(entry_screws, "<Double-Button>", &GuiPrgs::_tol_screws_after_s_open_numpad);
     wdgs.push_back(&entry_screws);
     row_ind = _add_clear(row_ind + 1);
 
     entry_barcode = GuiWdg(ids.id_barcode, _entry(wdg_container, _textvar_barcode, {}));
-    entry_barcode._wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", _DEFAULT_PADY});
+    entry_barcode._wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", DEFAULT_PADY});
     _bind(entry_barcode, "<Double-Button-1>", &GuiPrgs::_open_keyboard_popup);
     _handles.push_back(fieldrules::limit_entry(
         entry_barcode._wdg, [](const std::string& t) { return fieldrules::fits_latin1(t, 16); }));
     wdgs.push_back(&entry_barcode);
     row_ind = _add_lowpass(row_ind + 1);
 
-    cbox_dock = GuiWdg(ids.id_dock, _combo(wdg_container, _textvar_dock, DOCK_VALUES, _DEFAULT_FONT, {}));
-    cbox_dock._wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", _DEFAULT_PADY});
+    cbox_dock = GuiWdg(ids.id_dock, _combo(wdg_container, _textvar_dock, DOCK_VALUES, DEFAULT_FONT, {}));
+    cbox_dock._wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", DEFAULT_PADY});
     _textvar_dock.set("1");
     wdgs.push_back(&cbox_dock);
     ++row_ind;
 
     cbox_substitute_units = GuiWdg(ids.id_substitute_units, _combo(wdg_container, _textvar_substitute_units,
-                                                                   SUBSTITUTE_UNITS_AS_STRINGS, _DEFAULT_FONT, {}));
-    cbox_substitute_units._wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", _DEFAULT_PADY});
+                                                                   SUBSTITUTE_UNITS_AS_STRINGS, DEFAULT_FONT, {}));
+    cbox_substitute_units._wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", DEFAULT_PADY});
     _textvar_substitute_units.set("OFF");
     wdgs.push_back(&cbox_substitute_units);
     ++row_ind;
 
     switch_auto_trigger = std::make_unique<GuiSwitch>(ids.id_auto_trigger, wdg_container, "OFF");
-    switch_auto_trigger->_wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", _DEFAULT_PADY});
+    switch_auto_trigger->_wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", DEFAULT_PADY});
     wdgs.push_back(switch_auto_trigger.get());
     ++row_ind;
 
@@ -162,13 +158,13 @@ void GuiPrgs::show_unit_labels(const tk::StringVar& var) {
 
 tk::Widget GuiPrgs::_caption(const tk::Widget& parent, const std::string& text) const {
     return tk::Widget::create(parent, "ttk::label",
-                              {"-text", text, "-font", _DEFAULT_FONT, "-style", "TLabel", "-anchor", "center",
+                              {"-text", text, "-font", DEFAULT_FONT, "-style", "TLabel", "-anchor", "center",
                                "-borderwidth", 0});
 }
 
 tk::Widget GuiPrgs::_entry(const tk::Widget& parent, tk::StringVar& var, std::optional<int> width) const {
     tk::Widget e = tk::Widget::create(parent, "ttk::entry",
-                                      {"-textvariable", var, "-font", _DEFAULT_FONT, "-justify", "center"});
+                                      {"-textvariable", var, "-font", DEFAULT_FONT, "-justify", "center"});
     if (width) e.configure({"-width", *width});
     return e;
 }
@@ -217,7 +213,7 @@ int GuiPrgs::_add_tqmax(int row_ind) {
 int GuiPrgs::_add_torque_row(int row_ind, GuiWdg& entry, tk::StringVar& var, int field_id, tk::Widget& unit_lbl,
                              std::optional<int> width) {
     auto frame = tk::Widget::create(wdg_container, "ttk::frame");
-    frame.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", _DEFAULT_PADY});
+    frame.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", DEFAULT_PADY});
     frame.columnconfigure(0, {"-weight", 1});
     frame.rowconfigure(0, {"-weight", 1});
     _trace(var, true);
@@ -228,15 +224,15 @@ int GuiPrgs::_add_torque_row(int row_ind, GuiWdg& entry, tk::StringVar& var, int
     _bind(entry, "<FocusOut>", &GuiPrgs::_tq_focusout_validation);
     _bind(entry, "<Double-Button>", &GuiPrgs::_tq_open_numpad);
     unit_lbl = tk::Widget::create(frame, "ttk::label",
-                                  {"-textvariable", _textvar_lblunit, "-font", _DEFAULT_FONT, "-anchor", "center",
+                                  {"-textvariable", _textvar_lblunit, "-font", DEFAULT_FONT, "-anchor", "center",
                                    "-width", 10});
-    unit_lbl.grid({"-column", 1, "-row", 0, "-padx", _DEFAULT_PADX, "-sticky", "NEWS"});
+    unit_lbl.grid({"-column", 1, "-row", 0, "-padx", DEFAULT_PADX, "-sticky", "NEWS"});
     return row_ind + 1;
 }
 
 int GuiPrgs::_add_tolerance(int row_ind) {
     auto tol_container = tk::Widget::create(wdg_container, "ttk::frame");
-    tol_container.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", _DEFAULT_PADY});
+    tol_container.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", DEFAULT_PADY});
     tol_container.columnconfigure(0, {"-weight", 1});
     tol_container.rowconfigure(0, {"-weight", 1});
     _trace(_textvar_tol, false);
@@ -245,22 +241,22 @@ int GuiPrgs::_add_tolerance(int row_ind) {
     wdgs.push_back(&entry_tol);
     _bind_focus(entry_tol, &GuiPrgs::_tol_screws_speed_focus_validation);
     _bind(entry_tol, "<Double-Button>", &GuiPrgs::_tol_screws_after_s_open_numpad);
-    _caption(tol_container, "%").grid({"-column", 1, "-row", 0, "-sticky", "NEWS", "-padx", _DEFAULT_PADX});
+    _caption(tol_container, "%").grid({"-column", 1, "-row", 0, "-sticky", "NEWS", "-padx", DEFAULT_PADX});
     return row_ind + 1;
 }
 
 tk::Widget GuiPrgs::_switch_row(int row_ind, std::unique_ptr<GuiSwitch>& sw, int switch_id, const char* caption,
                                const char* unit) {
     auto frame = tk::Widget::create(wdg_container, "ttk::frame");
-    frame.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", _DEFAULT_PADY});
+    frame.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-pady", DEFAULT_PADY});
     for (int c = 0; c < 4; ++c) frame.columnconfigure(c, {"-weight", 1});
     frame.rowconfigure(0, {"-weight", 1});
     sw = std::make_unique<GuiSwitch>(switch_id, frame);
-    sw->_wdg.grid({"-column", 0, "-row", 0, "-sticky", "NEWS", "-padx", _DEFAULT_PADX});
+    sw->_wdg.grid({"-column", 0, "-row", 0, "-sticky", "NEWS", "-padx", DEFAULT_PADX});
     wdgs.push_back(sw.get());
     _caption(frame, caption)
-        .grid({"-column", 1, "-row", 0, "-sticky", "NEWS", "-padx", pad_pair(5 * _DEFAULT_PADX, _DEFAULT_PADX)});
-    _caption(frame, unit).grid({"-column", 3, "-row", 0, "-sticky", "NEWS", "-padx", pad_pair(_DEFAULT_PADX, 0)});
+        .grid({"-column", 1, "-row", 0, "-sticky", "NEWS", "-padx", pad_pair(5 * DEFAULT_PADX, DEFAULT_PADX)});
+    _caption(frame, unit).grid({"-column", 3, "-row", 0, "-sticky", "NEWS", "-padx", pad_pair(DEFAULT_PADX, 0)});
     return frame;
 }
 
@@ -272,7 +268,7 @@ int GuiPrgs::_add_clear(int row_ind) {
     _bind_focus(entry_after_s, &GuiPrgs::_delay_after_s_focus_validation);
     _bind(entry_after_s, "<Double-Button>", &GuiPrgs::_tol_screws_after_s_open_numpad);
     _textvar_after_s.set("1.5");
-    entry_after_s._wdg.grid({"-column", 2, "-row", 0, "-sticky", "NEWS", "-padx", _DEFAULT_PADX});
+    entry_after_s._wdg.grid({"-column", 2, "-row", 0, "-sticky", "NEWS", "-padx", DEFAULT_PADX});
     wdgs.push_back(&entry_after_s);
     return row_ind + 1;
 }
@@ -282,7 +278,7 @@ int GuiPrgs::_add_lowpass(int row_ind) {
     cbox_freq = GuiWdg(data_blocks[0].id_lowpass_freq,
                        _combo(lp_container, _textvar_freq, FREQ_VALUES, "Calibri 11", 5));
     _textvar_freq.set("1400");
-    cbox_freq._wdg.grid({"-column", 2, "-row", 0, "-sticky", "NEWS", "-padx", _DEFAULT_PADX});
+    cbox_freq._wdg.grid({"-column", 2, "-row", 0, "-sticky", "NEWS", "-padx", DEFAULT_PADX});
     wdgs.push_back(&cbox_freq);
     return row_ind + 1;
 }
@@ -290,13 +286,13 @@ int GuiPrgs::_add_lowpass(int row_ind) {
 int GuiPrgs::_add_trigger(int row_ind) {
     const PrgsData& ids = data_blocks[0];
     trig_container = tk::Widget::create(wdg_container, "ttk::labelframe", {"-text", "TRIGGER", "-style", "TLabelframe"});
-    trig_container.grid({"-column", 0, "-row", row_ind, "-columnspan", 2, "-sticky", "NEWS", "-pady", 5 * _DEFAULT_PADY});
+    trig_container.grid({"-column", 0, "-row", row_ind, "-columnspan", 2, "-sticky", "NEWS", "-pady", 5 * DEFAULT_PADY});
     std::vector<tk::Widget> halves;
     for (int c = 0; c < 2; ++c) {
         trig_container.columnconfigure(c, {"-weight", 1});
         trig_container.rowconfigure(c, {"-weight", 1});
         auto half = tk::Widget::create(trig_container, "ttk::frame");
-        half.grid({"-column", c, "-row", 0, "-sticky", "NEWS", "-padx", _DEFAULT_PADX, "-pady", _DEFAULT_PADY});
+        half.grid({"-column", c, "-row", 0, "-sticky", "NEWS", "-padx", DEFAULT_PADX, "-pady", DEFAULT_PADY});
         for (int k = 0; k < 3; ++k) half.columnconfigure(k, {"-weight", 1});
         half.rowconfigure(0, {"-weight", 1});
         half.rowconfigure(1, {"-weight", 1});
@@ -305,7 +301,7 @@ int GuiPrgs::_add_trigger(int row_ind) {
     const tk::Widget& l_container = halves[0];
     const tk::Widget& r_container = halves[1];
     auto place = [](const tk::Widget& w, int col, int row) {
-        w.grid({"-column", col, "-row", row, "-sticky", "NEWS", "-padx", _DEFAULT_PADX, "-pady", _DEFAULT_PADY});
+        w.grid({"-column", col, "-row", row, "-sticky", "NEWS", "-padx", DEFAULT_PADX, "-pady", DEFAULT_PADY});
     };
     auto label = [&](const tk::Widget& parent, const char* text, int col, int row) {
         place(_caption(parent, text), col, row);
@@ -320,12 +316,12 @@ int GuiPrgs::_add_trigger(int row_ind) {
     place(entry_trigger_lvl._wdg, 1, 0);
     wdgs.push_back(&entry_trigger_lvl);
     trigger_lbl_unit = tk::Widget::create(l_container, "ttk::label",
-                                          {"-textvariable", _textvar_lblunit, "-font", _DEFAULT_FONT, "-anchor",
+                                          {"-textvariable", _textvar_lblunit, "-font", DEFAULT_FONT, "-anchor",
                                            "center", "-width", 8});
     place(trigger_lbl_unit, 2, 0);
     label(l_container, "MODE", 0, 1);
     cbox_trigger_mode =
-        GuiWdg(ids.id_trigger_mode, _combo(l_container, _textvar_trigger_mode, TRIGGER_MODE_VALUES, _DEFAULT_FONT, 7));
+        GuiWdg(ids.id_trigger_mode, _combo(l_container, _textvar_trigger_mode, TRIGGER_MODE_VALUES, DEFAULT_FONT, 7));
     wdgs.push_back(&cbox_trigger_mode);
     _textvar_trigger_mode.set("Tq >0");
     place(cbox_trigger_mode._wdg, 1, 1);

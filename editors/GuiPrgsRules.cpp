@@ -44,6 +44,11 @@ void GuiPrgs::_validate_int_input(tk::StringVar& textvar) {
 }
 
 void GuiPrgs::_tq_limit_validation(const tk::Event& event) {
+    // Torques as loaded stand as the record holds them: in a coarse unit two
+    // of them may show alike, and clicking through them must not edit them.
+    if (_unchanged(entry_tqtarg.id, _textvar_tqtarg.get()) && _unchanged(entry_tqmin.id, _textvar_tqmin.get()) &&
+        _unchanged(entry_tqmax.id, _textvar_tqmax.get()))
+        return;
     if (_is(event, entry_tqtarg)) {
         const std::int64_t n = tq_steps(_textvar_tqmin);
         const std::int64_t x = tq_steps(_textvar_tqmax);

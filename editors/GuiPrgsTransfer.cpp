@@ -7,14 +7,12 @@
 #include "editors/EditorErrors.h"
 #include "editors/FieldRules.h"
 #include "editors/GuiPrgs.h"
+#include "editors/PrgsLists.h"
 #include "records/Latin1.h"
 #include "records/NumFormat.h"
 
 namespace {
 
-const std::vector<std::string> MODE_VALUES = {"PEAK", "TRACK", "FIRST PEAK"};
-const std::vector<std::string> FREQ_VALUES = {"1400", "700", "200"};
-const std::vector<std::string> TRIGGER_MODE_VALUES = {"Tq >0", "Tq <0"};
 
 constexpr double TQ_MULT = static_cast<double>(DEFAULT_TQ_MULT);
 constexpr double TIME_MULT = 1000;
@@ -50,10 +48,14 @@ std::string GuiPrgs::check_record(const PrgsData& rec) {
                  {rec.id_lowpass_freq, "LOW PASS FREQ", FREQ_VALUES.size()},
                  {rec.id_substitute_units, "SUBSTITUTE UNITS", SUBSTITUTE_UNITS_AS_STRINGS.size()},
                  {rec.id_trigger_mode, "TRIGGER MODE", TRIGGER_MODE_VALUES.size()}};
+    // Every number must be one that its field can carry to the unit.
     for (const DataField& f : rec.field_array) {
         if (f.type == FieldType_e::STRING || f.type == FieldType_e::BOOLEAN) continue;
-        if (!fieldrules::finite_number(f.value)) return f.description + " holds no number.";
-        if (value_to_real(f.value) < 0) return f.description + " is negative.";
+        try {
+            field_value_to_uint(f.value, f.byte_size);
+        } catch (const std::exception&) {
+            return f.description + " holds " + value_to_text(f.value) + ", which does not fit the field.";
+        }
     }
     for (const auto& l : lists) {
         const double v = std::trunc(value_to_real(rec.get_datafield_value(l.id)));

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int _DEFAULT_PADX = 2;
-constexpr int _DEFAULT_PADY = 2;
-constexpr const char* _DEFAULT_FONT = "Calibri 12";
+constexpr int DEFAULT_PADX = 2;
+constexpr int DEFAULT_PADY = 2;
+constexpr const char* DEFAULT_FONT = "Calibri 12";
 
 bool four_digits_at_most(const std::string& t) {
     return t.size() <= 4 && fieldrules::keep_number_chars(t, false) == t;
@@ -34,7 +34,7 @@ std::int64_t whole(const FieldValue& v) { return static_cast<std::int64_t>(std::
 GuiSettings::GuiSettings(const tk::Widget& root, Dialogs& dialogs, int col, int row) : _dialogs(dialogs) {
     define_shared_styles();
     container = tk::Widget::create(root, "ttk::frame", {"-style", "TFrame"});
-    container.grid({"-column", col, "-row", row, "-sticky", "NEWS", "-padx", tk::Obj{0, 2 * _DEFAULT_PADX}});
+    container.grid({"-column", col, "-row", row, "-sticky", "NEWS", "-padx", tk::Obj{0, 2 * DEFAULT_PADX}});
     container.columnconfigure(0, {"-weight", 1});
     container.columnconfigure(1, {"-weight", 1});
     lbl_title = tk::Widget::create(container, "ttk::label",
@@ -84,9 +84,9 @@ tk::Widget GuiSettings::_caption(const tk::Widget& parent, int row_ind, const st
                                  const char* font) const {
     tk::Widget lbl = tk::Widget::create(parent, "ttk::label",
                                         {"-text", text, "-style", "TLabel", "-anchor", "center", "-borderwidth", 0,
-                                         "-font", font ? font : _DEFAULT_FONT});
-    lbl.grid({"-column", 0, "-row", row_ind, "-sticky", "NEWS", "-padx", tk::Obj{0, _DEFAULT_PADX}, "-pady",
-              font ? tk::Obj{0, _DEFAULT_PADY} : tk::Obj(_DEFAULT_PADY)});
+                                         "-font", font ? font : DEFAULT_FONT});
+    lbl.grid({"-column", 0, "-row", row_ind, "-sticky", "NEWS", "-padx", tk::Obj{0, DEFAULT_PADX}, "-pady",
+              font ? tk::Obj{0, DEFAULT_PADY} : tk::Obj(DEFAULT_PADY)});
     return lbl;
 }
 
@@ -95,9 +95,9 @@ GuiWdg GuiSettings::_add_fixed(const tk::Widget& container, int row_ind, const s
     _caption(container, row_ind, lbl_text);
     tk::Widget value = tk::Widget::create(container, "ttk::label",
                                           {"-background", "white", "-foreground", "black", "-borderwidth", 0,
-                                           "-relief", "solid", "-takefocus", 0, "-font", _DEFAULT_FONT, "-anchor",
+                                           "-relief", "solid", "-takefocus", 0, "-font", DEFAULT_FONT, "-anchor",
                                            "center", "-textvariable", stringvar});
-    value.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-padx", 0, "-pady", _DEFAULT_PADY});
+    value.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-padx", 0, "-pady", DEFAULT_PADY});
     return GuiWdg(data_id, value);
 }
 
@@ -106,8 +106,8 @@ GuiWdg GuiSettings::_add_combo(const tk::Widget& container, int row_ind, const s
     _caption(container, row_ind, lbl_text);
     tk::Widget cbox = tk::Widget::create(container, "ttk::combobox",
                                          {"-textvariable", stringvar, "-values", tk::Obj(values), "-font",
-                                          _DEFAULT_FONT, "-justify", "center", "-state", "readonly"});
-    cbox.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-padx", 0, "-pady", _DEFAULT_PADY});
+                                          DEFAULT_FONT, "-justify", "center", "-state", "readonly"});
+    cbox.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-padx", 0, "-pady", DEFAULT_PADY});
     return GuiWdg(data_id, cbox);
 }
 
@@ -115,7 +115,7 @@ std::unique_ptr<GuiSwitch> GuiSettings::_add_switch(const tk::Widget& container,
                                                     const std::string& lbl_text, int data_id) {
     _caption(container, row_ind, lbl_text);
     auto sw = std::make_unique<GuiSwitch>(data_id, container);
-    sw->_wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-padx", 0, "-pady", _DEFAULT_PADY});
+    sw->_wdg.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-padx", 0, "-pady", DEFAULT_PADY});
     return sw;
 }
 
@@ -123,15 +123,15 @@ void GuiSettings::_add_passcode(const tk::Widget& container, int row_ind, const 
                                 tk::StringVar& stringvar) {
     _caption(container, row_ind, lbl_text, "Calibri 11");
     tk::Widget this_container = tk::Widget::create(container, "ttk::frame", {"-style", "TFrame"});
-    this_container.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-padx", 0, "-pady", _DEFAULT_PADY});
+    this_container.grid({"-column", 1, "-row", row_ind, "-sticky", "NEWS", "-padx", 0, "-pady", DEFAULT_PADY});
     this_container.columnconfigure(1, {"-weight", 1});
     this_container.rowconfigure(0, {"-weight", 1});
     switch_passcode = std::make_unique<GuiSwitch>(data_block.id_passcode_on, this_container);
-    switch_passcode->_wdg.grid({"-column", 0, "-row", 0, "-sticky", "NEWS", "-padx", 0, "-pady", _DEFAULT_PADY});
+    switch_passcode->_wdg.grid({"-column", 0, "-row", 0, "-sticky", "NEWS", "-padx", 0, "-pady", DEFAULT_PADY});
     tk::Widget entry = tk::Widget::create(this_container, "ttk::entry",
                                           {"-textvariable", stringvar, "-width", 4, "-justify", "center", "-font",
-                                           _DEFAULT_FONT});
-    entry.grid({"-column", 1, "-row", 0, "-sticky", "NEWS", "-padx", 0, "-pady", _DEFAULT_PADY});
+                                           DEFAULT_FONT});
+    entry.grid({"-column", 1, "-row", 0, "-sticky", "NEWS", "-padx", 0, "-pady", DEFAULT_PADY});
     entry_passcode = GuiWdg(data_block.id_passcode, entry);
     // Insertions (typing, pasting, middle-click) go through the entry's
     // validation; writes by the pad or the program through the trace.
@@ -150,7 +150,7 @@ void GuiSettings::_add_passcode(const tk::Widget& container, int row_ind, const 
 void GuiSettings::_add_fatc(int row_ind) {
     fatc_container = tk::Widget::create(container, "ttk::labelframe", {"-text", "FATC", "-style", "TLabelframe"});
     fatc_container.grid({"-column", 0, "-row", row_ind, "-columnspan", 2, "-sticky", "NEWS", "-pady",
-                         5 * _DEFAULT_PADY});
+                         5 * DEFAULT_PADY});
     for (int c = 0; c < 4; ++c) fatc_container.columnconfigure(c, {"-weight", 1});
     const char* captions[] = {"FATC A:", "FATC B:", "FATC C:"};
     const tk::Obj pady{2, 5};
@@ -158,13 +158,13 @@ void GuiSettings::_add_fatc(int row_ind) {
         const int r = static_cast<int>(i);
         fatc_container.rowconfigure(r, {"-weight", 1});
         auto cap = tk::Widget::create(fatc_container, "ttk::label",
-                                      {"-text", captions[i], "-background", "slategray", "-font", _DEFAULT_FONT,
+                                      {"-text", captions[i], "-background", "slategray", "-font", DEFAULT_FONT,
                                        "-anchor", "center"});
         cap.grid({"-column", 0, "-row", r, "-sticky", "NEWS", "-padx", tk::Obj{10, 2}, "-pady", pady});
         auto cell = [&](tk::StringVar& var) {
             return tk::Widget::create(fatc_container, "ttk::label",
                                       {"-textvariable", var, "-background", "white", "-foreground", "black",
-                                       "-borderwidth", 0, "-relief", "solid", "-font", _DEFAULT_FONT, "-anchor",
+                                       "-borderwidth", 0, "-relief", "solid", "-font", DEFAULT_FONT, "-anchor",
                                        "center"});
         };
         lbls_fatc_adc[i] = cell(_textvars_fatc_adc[i]);
@@ -173,7 +173,7 @@ void GuiSettings::_add_fatc(int row_ind) {
         lbls_fatc_tq[i].grid({"-column", 2, "-row", r, "-sticky", "NEWS", "-padx", tk::Obj{0, 10}, "-pady", pady});
         lbls_fatc_unit[i] = tk::Widget::create(fatc_container, "ttk::label",
                                                {"-textvariable", _textvar_unit, "-background", "slategrey",
-                                                "-foreground", "white", "-font", _DEFAULT_FONT, "-anchor", "center",
+                                                "-foreground", "white", "-font", DEFAULT_FONT, "-anchor", "center",
                                                 "-width", 9});
         lbls_fatc_unit[i].grid({"-column", 3, "-row", r, "-sticky", "NEWS", "-padx", tk::Obj{0, 10}, "-pady", pady});
     }

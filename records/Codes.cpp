@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 const char* qcode_name(int code) {
     static constexpr const char* names[] = {
@@ -64,6 +65,12 @@ std::optional<Message> MessageQueue::get_nowait() {
 }
 
 std::optional<Message> MessageQueue::get(std::chrono::milliseconds timeout) {
+    // A taker that follows a stream finds the next message a moment later
+    // most of the time: looking for it briefly before sleeping spares the
+    // sender a wake-up call per message.
+    if (timeout.count() > 0) {
+        for (int i = 0; i < SPIN_LOOKS && _count.load(std::memory_order_acquire) == 0; ++i) std::this_thread::yield();
+    }
     std::unique_lock lock(_mtx);
     if (!_cv.wait_for(lock, timeout, [this] { return !_items.empty(); })) return std::nullopt;
     Message m = std::move(_items.front());

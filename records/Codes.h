@@ -182,6 +182,7 @@ public:
     std::size_t clear();
 
 private:
+    static constexpr int SPIN_LOOKS = 64;
     mutable std::mutex _mtx;
     std::condition_variable _cv;
     std::deque<Message> _items;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -20,7 +19,7 @@
 
 namespace {
 
-// Sheet rows of the layout that do not follow from the blocks above them.
+// Places of the layout that do not follow from the blocks above them.
 constexpr int TITLE_FIRST_ROW = 1;
 constexpr int TITLE_LAST_ROW = 3;
 constexpr int FIRST_COL = 1;
@@ -40,20 +39,16 @@ constexpr int DEV_AVG_CHART_ROW = 48;
 constexpr double CHART_LINE_WIDTH_PT = 5000.0 / 12700.0;
 constexpr std::uint32_t CHART_COLOR = 0xFF0000;
 
-bool same_text_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 // A title that another sheet already bears takes the number one above the
 // highest that directly follows it among the titles, or 1: three reports of
 // program 7 are PROGRAM 7 REPORT, PROGRAM 7 REPORT1 and PROGRAM 7 REPORT2.
 std::string unique_title(const std::string& wanted, const std::vector<std::string>& taken) {
-    if (std::ranges::none_of(taken, [&](const std::string& t) { return same_text_ignoring_case(t, wanted); })) {
+    if (std::ranges::none_of(taken, [&](const std::string& t) { return xlsx::same_sheet_name(t, wanted); })) {
         return wanted;
     }
     std::uint64_t highest = 0;
     for (const std::string& t : taken) {
-        if (t.size() <= wanted.size() || !same_text_ignoring_case(std::string_view(t).substr(0, wanted.size()), wanted)) {
+        if (t.size() <= wanted.size() || !xlsx::same_sheet_name(std::string_view(t).substr(0, wanted.size()), wanted)) {
             continue;
         }
         const std::string_view digits = std::string_view(t).substr(wanted.size());

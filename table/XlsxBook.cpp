@@ -31,11 +31,11 @@ lxw_col_t col0(int col) {
     return static_cast<lxw_col_t>(col - 1);
 }
 
-bool same_name(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool same_sheet_name(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
-
-}  // namespace
 
 // The library wants the path at creation; it is given only at close, so the
 // file appears when its bytes are ready, not while the sheets are built.
@@ -56,7 +56,7 @@ Sheet& Book::add_sheet(const std::string& name) {
         throw Error("the workbook is already closed");
     }
     for (const auto& s : _sheets) {
-        if (same_name(s->name(), name)) {
+        if (same_sheet_name(s->name(), name)) {
             throw Error("a sheet named " + name + " already exists");
         }
     }

@@ -34,6 +34,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Excel tells sheet names apart without regard to case.
+bool same_sheet_name(std::string_view a, std::string_view b);
+
 // How a cell looks. A field left empty leaves the workbook's default.
 struct Style {
     std::optional<std::uint32_t> fill{};  // solid fill, 0xRRGGBB

@@ -7,19 +7,13 @@
 
 #include "app/ConfigFile.h"
 #include "records/CommonVars.h"
+#include "tests/app/ConfigBytes.h"
+
+using namespace apptest;
 
 namespace {
 
 using Programs = std::vector<PrgsData>;
-
-void put_u16(Bytes& b, std::size_t at, unsigned v) {
-    b[at] = static_cast<std::uint8_t>(v & 0xFF);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put_u32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // A program record with values of its own in every field.
 PrgsData numbered_program(int n) {
@@ -58,22 +52,6 @@ SettingsData some_settings() {
     return s;
 }
 
-// An older file built byte by byte: key, the 27-byte settings part, then
-// `count` programs of `size` bytes each, program k holding k in its target.
-Bytes older_file(int key, int count, int size) {
-    Bytes b(2 + 27 + static_cast<std::size_t>(count * size), 0);
-    put_u16(b, 0, static_cast<unsigned>(key));
-    b[2] = 0xFF;             // target mode
-    put_u32(b, 4, 2);        // unit kgf.cm
-    put_u32(b, 25, 3);       // current program
-    for (int k = 1; k <= count; ++k) {
-        const std::size_t at = 29 + static_cast<std::size_t>((k - 1) * size);
-        b[at] = 'A';
-        put_u32(b, at + 31, static_cast<std::uint32_t>(k));
-    }
-    return b;
-}
-
 TEST(ConfigFile, WrittenFileHasKeyFiveAndReadsBackAsItWas) {
     const SettingsData s = some_settings();
     const Programs p = numbered_programs();
@@ -106,7 +84,7 @@ TEST(ConfigFile, OlderKeysReadWhatTheyHoldAndKeepTheRest) {
     } rows[] = {{4, 200, 81, 16229}, {3, 64, 84, 5405}};
     for (const Row& row : rows) {
         SCOPED_TRACE("key " + std::to_string(row.key));
-        const Bytes file = older_file(row.key, row.count, row.size);
+        const Bytes file = older_file(row.key, row.count, row.size, 2, 3);
         ASSERT_EQ(file.size(), row.file_size);
         config_file::Decoded d = config_file::decode(file, current, before);
         ASSERT_TRUE(d.ok()) << d.error;
@@ -120,8 +98,8 @@ TEST(ConfigFile, OlderKeysReadWhatTheyHoldAndKeepTheRest) {
         EXPECT_EQ(s.get_datafield_text(s.id_td_serial), "SN-KEEP") << "never in a file";
         for (int k : {1, row.count}) {
             const PrgsData& p = d.programs[static_cast<std::size_t>(k - 1)];
-            EXPECT_EQ(p.get_datafield_int(p.id_tqtarg), k) << "program " << k;
-            EXPECT_EQ(p.get_datafield_text(p.id_descr), "A");
+            EXPECT_EQ(p.get_datafield_int(p.id_tqtarg), k * 1000000) << "program " << k;
+            EXPECT_EQ(p.get_datafield_text(p.id_descr), "P");
         }
         const PrgsData& first = d.programs[0];
         if (row.key == 4) {
@@ -137,15 +115,9 @@ TEST(ConfigFile, OlderKeysReadWhatTheyHoldAndKeepTheRest) {
 
 TEST(ConfigFile, FilesThatDoNotMatchTheirKeyOrHoldImpossibleValuesAreRefused) {
     const Bytes good = config_file::encode(some_settings(), numbered_programs());
-    const auto with = [&](std::size_t at, std::uint32_t v) {
-        Bytes b = good;
-        put_u32(b, at, v);
-        return b;
-    };
-    Bytes longer = good;
-    longer.push_back(0);
+    const auto with = [&](std::size_t at, std::uint32_t v) { return with_u32(good, at, v); };
     Bytes key4_with_key5_size = good;
-    put_u16(key4_with_key5_size, 0, 4);
+    key4_with_key5_size[0] = 4;
     struct Row {
         const char* what;
         Bytes file;
@@ -153,7 +125,7 @@ TEST(ConfigFile, FilesThatDoNotMatchTheirKeyOrHoldImpossibleValuesAreRefused) {
     } rows[] = {
         {"empty", {}, "no layout key"},
         {"one byte short", Bytes(good.begin(), good.end() - 1), "needs 16831"},
-        {"one byte long", longer, "needs 16831"},
+        {"one byte long", one_byte_longer(good), "needs 16831"},
         {"key 4 with the size of key 5", key4_with_key5_size, "needs 16229"},
         {"display unit 5", with(4, 5), "display unit 5"},
         {"language 6", with(8, 6), "language 6"},

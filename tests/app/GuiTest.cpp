@@ -239,3 +239,51 @@ TEST(Gui, DisconnectAndExit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every text the actual-torque display's canvas shows now.
+std::vector<std::string> display_texts(const Gui& gui) {
+    std::vector<std::string> out;
+    std::vector<tk::Widget> todo{gui.actual_display_frame};
+    while (!todo.empty()) {
+        const tk::Widget w = todo.back();
+        todo.pop_back();
+        for (const tk::Obj& c : tk::call({"winfo", "children", w}).to_list()) todo.emplace_back(c.str());
+        if (tk::winfo("class", w).str() != "Canvas") continue;
+        for (const tk::Obj& id : w.call({"find", "all"}).to_list())
+            if (w.call({"type", id}).str() == "text") out.push_back(w.call({"itemcget", id, "-text"}).str());
+    }
+    return out;
+}
+
+TEST(Gui, PassShowsThePeakSoFarOnlyForAPeakProgramWhileConnected) {
+    struct Row {
+        const char* what;
+        bool connected;
+        int global_mode, prg_mode;
+        bool shows_peak;
+    } rows[] = {
+        {"torque target, peak program", true, Gui::GLOBAL_MODE_TARGET, Gui::PRG_MODE_PEAK, true},
+        {"not connected", false, Gui::GLOBAL_MODE_TARGET, Gui::PRG_MODE_PEAK, false},
+        {"free run", true, Gui::GLOBAL_MODE_FREERUN, Gui::PRG_MODE_PEAK, false},
+        {"track program", true, Gui::GLOBAL_MODE_TARGET, Gui::PRG_MODE_TRACK, false},
+        {"first-peak program", true, Gui::GLOBAL_MODE_TARGET, Gui::PRG_MODE_FIRST_PEAK, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        GuiRig rig;
+        if (row.connected) rig.connect();
+        rig.gui->_global_mode = row.global_mode;
+        rig.gui->_prg_mode = row.prg_mode;
+        rig.gui->acq_chart_obj->_tq_peak = 12.34;  // as the unit's peak text would set it
+        rig.gui->process();
+        tk::test::pump();
+        const std::vector<std::string> texts = display_texts(*rig.gui);
+        const bool shown = std::any_of(texts.begin(), texts.end(),
+                                       [](const std::string& t) { return t.find("12.34") != std::string::npos; });
+        EXPECT_EQ(shown, row.shows_peak);
+    }
+}
+
+}  // namespace

@@ -92,6 +92,19 @@ TEST_F(ActualDisplayTest, FirstDrawingIsAWhitePanelWithActualAndTarget) {
     EXPECT_EQ(all[3].text, "TARGET: 0.0 cNm");
     EXPECT_EQ(all[3].font, "Calibri 12 bold");
     EXPECT_DOUBLE_EQ(all[2].coords[0], W / 2) << "centred";
+
+    // The canvas keeps its own width, held to the right; the frame fills its cell.
+    auto grid = [](const tk::Widget& w, const char* opt) {
+        auto info = tk::call({"grid", "info", w}).to_strings();
+        for (size_t i = 0; i + 1 < info.size(); i += 2)
+            if (info[i] == opt) return info[i + 1];
+        return std::string("?");
+    };
+    EXPECT_EQ(grid(frame, "-sticky"), "nesw");
+    EXPECT_EQ(grid(cv, "-sticky"), "nes");
+    EXPECT_EQ(cv.cget_str("-width"), "250");
+    EXPECT_EQ(cv.cget_str("-height"), "150");
+    EXPECT_EQ(cv.cget_str("-background"), "white");
     EXPECT_LT(all[2].coords[1], all[3].coords[1]) << "actual above target";
 }
 

@@ -11,6 +11,7 @@
 #include "records/NumFormat.h"
 #include "tests/support/tk/TkTest.h"
 #include "tk/Call.h"
+#include "tk/Error.h"
 #include "tk/Functions.h"
 #include "tk/Widget.h"
 #include "widgets/RecordingDialogs.h"

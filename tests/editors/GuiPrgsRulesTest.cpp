@@ -55,6 +55,10 @@ TEST(GuiPrgsRulesTest, DescriptionAndBarcodeTakeLatin1TextUpToTheirLength) {
         EXPECT_EQ(f.var.get(), "");
         f.field._wdg.call({"insert", 0, "Gr\u00fc\u00dfe"});
         EXPECT_EQ(f.var.get(), "Gr\u00fc\u00dfe");
+        // Text that means something to Tcl reaches the validation as one plain word.
+        f.field._wdg.call({"delete", 0, "end"});
+        f.field._wdg.call({"insert", 0, "[exit 3] {$x"});
+        EXPECT_EQ(f.var.get(), "[exit 3] {$x");
         EXPECT_EQ(f.field._wdg.cget_str("-validate"), "key") << "validation stays on";
     }
 }
@@ -83,9 +87,10 @@ TEST(GuiPrgsRulesTest, TorqueLimitRuleWhenAFieldLosesTheFocus) {
         p._textvar_tqmax.set(c.max);
         const std::string f = c.field;
         const GuiWdg& w = f == "TARGET" ? p.entry_tqtarg : f == "MIN" ? p.entry_tqmin : p.entry_tqmax;
-        etest::focus(w._wdg);
-        etest::focus(p.entry_descr._wdg);
         const std::string row = f + " " + c.min + "/" + c.target + "/" + c.max;
+        etest::focus(w._wdg);
+        EXPECT_EQ(w._wdg.call({"selection", "present"}).str(), "1") << row << ": arriving selects the text";
+        etest::focus(p.entry_descr._wdg);
         EXPECT_EQ(etest::text(w._wdg), c.after) << row;
         EXPECT_EQ(etest::focused(), p.entry_descr._wdg.path()) << row;
     }

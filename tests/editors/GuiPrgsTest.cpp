@@ -26,3 +26,59 @@ TEST(GuiPrgsTest, NewEditorShowsProgramOneWithDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string grid_of(const tk::Widget& w) {
+    auto info = tk::call({"grid", "info", w}).to_strings();
+    std::string row, col;
+    for (size_t i = 0; i + 1 < info.size(); i += 2) {
+        if (info[i] == "-row") row = info[i + 1];
+        if (info[i] == "-column") col = info[i + 1];
+    }
+    return row + "," + col;
+}
+
+// The form's row of a widget placed in an inner frame of the form.
+std::string form_row(const GuiPrgs& p, tk::Widget w) {
+    while (w.parent().valid() && !(w.parent() == p.wdg_container)) w = w.parent();
+    return grid_of(w);
+}
+
+TEST(GuiPrgsTest, PickerCaptionsAndFieldsStandWhereTheFormPutsThem) {
+    etest::Editors ed(false);
+    const GuiPrgs& p = *ed.prgs;
+    const std::vector<std::string> values = p.cbox_pr.cget("-values").to_strings();
+    ASSERT_EQ(values.size(), 200u);
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], std::to_string(i + 1));
+    EXPECT_EQ(p.cbox_pr.cget_str("-state"), "readonly");
+    EXPECT_EQ(p.btn_copy_paste.cget_str("-text"), "\u29C9");
+    EXPECT_EQ(p.lbl_pr.cget_str("-text"), "PROGRAM");
+
+    const PrgsData& r = p.data_blocks[0];
+    const std::vector<int> ids = {r.id_descr, r.id_tqtarg, r.id_tqmin, r.id_tqmax, r.id_tol,
+                                  r.id_mode, r.id_screws, r.id_clear_after_s_on, r.id_clear_after_s, r.id_barcode,
+                                  r.id_lowpass_on, r.id_lowpass_freq, r.id_dock, r.id_substitute_units,
+                                  r.id_auto_trigger, r.id_trigger_lvl, r.id_trigger_mode, r.id_trigger_delay,
+                                  r.id_trigger_speed};
+    ASSERT_EQ(p.wdgs.size(), ids.size());
+    const std::vector<std::string> rows = {"0", "1", "2", "3", "4", "5", "6", "7", "7", "8",
+                                           "9", "9", "10", "11", "12", "13", "13", "13", "13"};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(p.wdgs[i]->id, ids[i]) << i;
+        const std::string where = form_row(p, p.wdgs[i]->_wdg);
+        EXPECT_EQ(where.substr(0, where.find(',')), rows[i]) << i;
+    }
+    for (std::size_t i = 0; i < p.lbls_strings.size(); ++i) {
+        bool found = false;
+        for (const std::string& child : tk::call({"winfo", "children", p.wdg_container}).to_strings()) {
+            tk::Widget w(child);
+            if (tk::call_str({"winfo", "class", w}) == "TLabel" && w.cget_str("-text") == p.lbls_strings[i])
+                found = grid_of(w) == std::to_string(i) + ",0";
+        }
+        EXPECT_TRUE(found) << p.lbls_strings[i];
+    }
+    EXPECT_EQ(p.trig_container.cget_str("-text"), "TRIGGER");
+}
+
+}  // namespace

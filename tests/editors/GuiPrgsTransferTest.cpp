@@ -125,6 +125,17 @@ TEST(GuiPrgsTransferTest, SwitchingTheDisplayUnitBackAndForthNeverMovesAStoredTo
     EXPECT_EQ(raw(p, 0, r.id_trigger_lvl), 7);
     EXPECT_EQ(raw(p, 0, r.id_tqmax), 600000);
     EXPECT_EQ(value_to_int(ed.settings->data_block.get_datafield_value(ed.settings->data_block.id_unit)), 0);
+
+    // MIN and TARGET that show alike in Nm: clicking through them edits nothing.
+    r.set_datafield_value(r.id_tqmin, std::int64_t{123000});
+    etest::set_unit(ed, Units_e::NM);
+    p.show_program(1);
+    EXPECT_EQ(p._textvar_tqmin.get(), p._textvar_tqtarg.get());
+    for (const GuiWdg* w : {&p.entry_tqtarg, &p.entry_tqmin, &p.entry_tqmax, &p.entry_descr}) etest::focus(w->_wdg);
+    EXPECT_EQ(p._textvar_tqmin.get(), "0.12");
+    const PrgsData before = r;
+    p.from_wdgs_to_datablock(0, Units_e::NM);
+    EXPECT_EQ(r, before);
 }
 
 TEST(GuiPrgsTransferTest, ACommitThatAFieldRefusesNamesTheFieldAndWritesNothing) {
@@ -197,6 +208,12 @@ TEST(GuiPrgsTransferTest, ABadRecordIsRefusedWholeAndTheFormKeepsWhatItShowed) {
     }
     Editors ed;
     for (int n : {0, 201}) EXPECT_THROW(ed.prgs->adopt_programs(ed.prgs->data_blocks, n), RecordRefused) << n;
+    for (FieldValue v : {FieldValue{-1.0}, FieldValue{1e30}, FieldValue{std::int64_t{70000}}, FieldValue{"ten"}}) {
+        PrgsData bad;
+        bad.set_datafield_value(bad.id_tol, v);
+        ed.prgs->data_blocks[1] = bad;
+        EXPECT_THROW(ed.prgs->show_program(2), RecordRefused) << value_to_text(v);
+    }
     EXPECT_THROW(ed.prgs->adopt_programs(std::vector<PrgsData>(64), 1), RecordRefused);
     EXPECT_THROW(ed.prgs->show_program(0), RecordRefused);
 }

@@ -127,6 +127,13 @@ TEST_F(ReportManagerTest, SheetLaysOutTitleInformationStatisticsRowsAndCharts) {
     ASSERT_EQ(book.sheets, std::vector<std::string>{S});
     EXPECT_EQ(book.merges, (std::set<std::string>{S + "!A1:F3", S + "!B6:C6", S + "!B7:C7", S + "!B8:C8",
                                                   S + "!B9:C9", S + "!B10:C10"}));
+    // Only the top-left cell of a merged range carries a style.
+    for (const std::string coord : {"B1", "F3", "A3", "C6", "C10"}) {
+        EXPECT_FALSE(book.styled.contains(S + "!" + coord)) << coord;
+    }
+    for (const std::string coord : {"A1", "B6", "B10"}) {
+        EXPECT_TRUE(book.styled.contains(S + "!" + coord)) << coord;
+    }
     const XlsxCell title = book.cell(S, "A1");
     EXPECT_EQ(title.value + "|" + title.fill + "|" + title.border + "|" + title.h_align + title.v_align,
               S + "|" + kCaption + "|" + kThin + "|centercenter");

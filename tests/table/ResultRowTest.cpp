@@ -7,21 +7,12 @@
 
 #include "records/TableData.h"
 #include "records/Units.h"
+#include "tests/table/TableTestUtil.h"
 
 namespace {
 
 // 15 March 2024, 14:07:09 local time, whatever the machine's zone.
-FakeClock clock_at(int hour = 14, int min = 7, int sec = 9) {
-    std::tm t{};
-    t.tm_year = 2024 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 15;
-    t.tm_hour = hour;
-    t.tm_min = min;
-    t.tm_sec = sec;
-    t.tm_isdst = -1;
-    return FakeClock(1, std::chrono::system_clock::from_time_t(std::mktime(&t)));
-}
+using ttest::clock_at;
 
 struct Rec {
     double target_cnm = 500.0;

@@ -112,6 +112,8 @@ XlsxDump read_xlsx(const std::string& path) {
             dump.heights.push_back(f[1] + "!" + f[2]);
         } else if (f[0] == "chart" && f.size() == 13) {
             dump.charts[f[1]].push_back({f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], f[12]});
+        } else if (f[0] == "styled" && f.size() == 3) {
+            dump.styled.insert(f[1] + "!" + f[2]);
         } else if (f[0] == "chartstyle" && f.size() == 3) {
             dump.chart_styles.push_back(f[2]);
         } else {

@@ -45,6 +45,7 @@ struct XlsxDump {
     std::vector<std::string> heights;                  // "sheet!row"
     std::map<std::string, std::vector<XlsxChart>> charts;  // per sheet, in file order
     std::vector<std::string> chart_styles;                 // of every chart in the workbook
+    std::set<std::string> styled;                          // "sheet!A1": cells the file gives a style
 
     // The cell as read; an empty cell when the file has none there.
     XlsxCell cell(const std::string& sheet, const std::string& coord) const;

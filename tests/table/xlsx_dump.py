@@ -10,6 +10,8 @@ what the tests check, one tab-separated record per line:
   chart  <sheet> <anchor> <values> <y title> <x title> <legend 0|1>
          <smooth 0|1> <marker> <marker fill> <marker line> <line colour> <line width emu>
   chartstyle <chart part> <style>   (openpyxl drops the style, so it is read from the part)
+  styled <sheet> <coord>            (a cell the file itself gives a style; openpyxl copies
+                                     styles into the hidden cells of a merged range)
 """
 import re
 import sys
@@ -85,6 +87,10 @@ def main(path):
         for part in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
             m = re.search(rb'<c:style val="(\d+)"/>', z.read(part))
             lines.append(["chartstyle", part, m.group(1).decode() if m else ""])
+        for i, ws in enumerate(wb.worksheets):
+            xml = z.read("xl/worksheets/sheet%d.xml" % (i + 1))
+            for coord in re.findall(rb'<c r="([A-Z]+[0-9]+)" s="[0-9]+"', xml):
+                lines.append(["styled", ws.title, coord.decode()])
     for fields in lines:
         print("\t".join(esc(f) for f in fields))
 

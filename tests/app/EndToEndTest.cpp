@@ -1,0 +1,145 @@
+// The whole program against the fake unit on 127.0.0.1: the real worker
+// thread, the real connection dialog, the operator's menu clicks, and the
+// dialog double for the boxes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/Application.h"
+#include "tests/app/GuiRig.h"
+#include "tests/support/unit/FakeUnit.h"
+#include "tests/support/unit/UnitMessages.h"
+
+using namespace apptest;
+
+namespace {
+
+constexpr int WAIT_MS = 5000;
+
+// The unit's side: the client's next command word, heartbeats answered on
+// the way as the unit does.
+std::uint16_t next_word(FakeUnit& unit) {
+    for (;;) {
+        auto w = unit.read_now(2, WAIT_MS);
+        if (!w) return 0xFFFF;
+        const std::uint16_t word = static_cast<std::uint16_t>((*w)[0] | ((*w)[1] << 8));
+        if (word != 28) return word;
+        unit.send_now(unitmsg::heartbeat_resp());
+    }
+}
+
+struct Program {
+    LmxApp& app;
+    RecordingDialogs& dialogs;
+
+    bool shows(const std::string& box) {
+        return tk::test::pump_until(
+            [&] {
+                const auto b = boxes(dialogs);
+                return std::find(b.begin(), b.end(), box) != b.end();
+            },
+            std::chrono::milliseconds(WAIT_MS));
+    }
+    // Connect, the address typed into the real dialog and submitted.
+    void connect_to(const std::string& address) {
+        invoke("Actions", "Connect");
+        ASSERT_TRUE(app.gui_obj->popup_connect);
+        const tk::Widget entry = app.gui_obj->popup_connect->entry_ip;
+        entry.call({"delete", 0, "end"});
+        entry.call({"insert", 0, address});
+        app.gui_obj->popup_connect->btn_connect.call({"invoke"});
+    }
+    // The unit takes the connection and answers the intro; the worker accepts it.
+    void unit_answers(FakeUnit& unit) {
+        ASSERT_TRUE(unit.accept_now(WAIT_MS));
+        ASSERT_EQ(next_word(unit), 20);
+        unitmsg::Intro intro;
+        intro.fw = "0H.00.21";
+        intro.model = "TD-E2E";
+        ASSERT_TRUE(unit.send_now(unitmsg::intro(intro)));
+        ASSERT_EQ(next_word(unit), 71) << "result information asked for";
+    }
+};
+
+Bytes download_stream(Bytes& settings_part, std::vector<Bytes>& programs) {
+    unitmsg::Settings st;
+    st.language = 1;
+    st.resettype = 2;
+    st.barcode_mode = 1;
+    st.passcode = 1234;
+    st.passcode_on = true;
+    st.prgcurr = 5;
+    st.blockonusb = true;
+    Bytes all = unitmsg::settings(st);
+    settings_part.assign(all.begin() + 2, all.begin() + 31);
+    for (int i = 0; i < PRGS_NUM; ++i) {
+        unitmsg::Program p;
+        p.index = static_cast<std::uint16_t>(i);
+        p.descr = "PRG" + std::to_string(i + 1);
+        p.tqtarg = 200000 + static_cast<std::uint32_t>(i) * 10000;
+        p.screws = static_cast<std::uint16_t>(1 + i % 20);
+        const Bytes b = unitmsg::program(p);
+        programs.emplace_back(b.begin() + 2, b.begin() + 88);
+        all.insert(all.end(), b.begin(), b.end());
+    }
+    return all;
+}
+
+TEST(EndToEnd, DownloadUploadReconnectAndLinkLoss) {
+    FakeUnit unit;
+    RecordingDialogs dialogs;
+    LmxApp app({.gui = {.dialogs = &dialogs, .exit_process = [](int) {}, .sleep = [](double) {}},
+                .unit_port = unit.port()});
+    app.run();
+    Program prog{app, dialogs};
+    const std::string connected_box =
+        "Connected|Connected to 127.0.0.1 !\n\nDownload the settings and programs from the unit?";
+
+    // Connect; the offered download fills the forms.
+    dialogs.answers = {ANSWER_YES};
+    prog.connect_to("127.0.0.1");
+    prog.unit_answers(unit);
+    ASSERT_TRUE(prog.shows(connected_box));
+    ASSERT_EQ(next_word(unit), 21) << "download asked for";
+    Bytes settings_part;
+    std::vector<Bytes> programs;
+    ASSERT_TRUE(unit.send_now(download_stream(settings_part, programs)));
+    ASSERT_TRUE(prog.shows("Info|Download completed!"));
+    ASSERT_TRUE(unit.read_now(2 * 201, WAIT_MS).has_value()) << "each message acknowledged";
+    GuiPrgs& prgs = *app.gui_obj->prgs_obj;
+    EXPECT_EQ(prgs.get_prg_curr(), 5);
+    EXPECT_EQ(prgs._textvar_descr.get(), "PRG5");
+    EXPECT_EQ(app.gui_obj->settings_obj->_textvar_model.get(), "TD-E2E");
+
+    // An unchanged upload sends back exactly what came down.
+    invoke("Actions", "Upload");
+    ASSERT_EQ(next_word(unit), 22);
+    unit.send_now(unitmsg::pos_resp());
+    EXPECT_EQ(FakeUnit::hex(unit.read_now(29, WAIT_MS).value_or(Bytes{})), FakeUnit::hex(settings_part));
+    unit.send_now(unitmsg::pos_resp());
+    for (int i = 0; i < PRGS_NUM; ++i) {
+        const Bytes got = unit.read_now(86, WAIT_MS).value_or(Bytes{});
+        ASSERT_EQ(FakeUnit::hex(got), FakeUnit::hex(programs[static_cast<std::size_t>(i)])) << "program " << i + 1;
+        unit.send_now(unitmsg::pos_resp());
+    }
+    ASSERT_TRUE(prog.shows("Info|Upload completed!"));
+
+    // Disconnect, then a Connect given up at once, then one that connects.
+    invoke("Actions", "Disconnect");
+    ASSERT_TRUE(prog.shows("Info|Disconnected!"));
+    EXPECT_TRUE(unit.peer_closed_now(WAIT_MS));
+    invoke("Actions", "Connect");
+    tk::call({tk::wm({"protocol", app.gui_obj->popup_connect->popup, "WM_DELETE_WINDOW"}).str()});
+    dialogs.calls.clear();
+    dialogs.answers = {ANSWER_NO};
+    prog.connect_to("127.0.0.1");
+    prog.unit_answers(unit);
+    ASSERT_TRUE(prog.shows(connected_box)) << "the second Connect is not swallowed";
+
+    // The unit drops the link.
+    unit.close_now();
+    ASSERT_TRUE(prog.shows("Error|Failed to connect to 127.0.0.1!"));
+    EXPECT_FALSE(app.gui_obj->_flag_connected_curr);
+}
+
+}  // namespace
