@@ -53,6 +53,13 @@ uint32_t pixel(cairo_surface_t* s, int x, int y) {
   return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
 }
 
+// The figure with its axes showing 0..10 on both axes.
+cairo_surface_t* render_ten_by_ten(Renderer& r, Figure& fig) {
+  fig.axes()->set_xlim(0, 10);
+  fig.axes()->set_ylim(0, 10);
+  return r.render_image(fig);
+}
+
 }  // namespace
 
 class PlotRender : public ::testing::Test {
@@ -133,10 +140,8 @@ TEST_F(PlotRender, DenseCurveDrawnByColumnsKeepsGaps) {
     y.push_back(5 + 0.05 * ((i % 7) - 3));
   }
   ax->plot(x, y, {.color = "black", .width = 2});
-  ax->set_xlim(0, 10);
-  ax->set_ylim(0, 10);
   Renderer r;
-  cairo_surface_t* img = r.render_image(fig);
+  cairo_surface_t* img = render_ten_by_ten(r, fig);
   const Transform& tf = r.last_layout().tf;
   const int row = static_cast<int>(tf.py(5));
   const struct {
@@ -151,6 +156,29 @@ TEST_F(PlotRender, DenseCurveDrawnByColumnsKeepsGaps) {
     const uint32_t p = pixel(img, static_cast<int>(tf.px(c.x)), static_cast<int>(tf.py(c.y)));
     EXPECT_EQ(p == 0x000000u, c.dark) << c.name << " pixel " << std::hex << p << " row " << row;
   }
+}
+
+TEST_F(PlotRender, DenseCurveKeepsSoftEdges) {
+  // A flat dense curve 2.5 pixels thick: its column bars end inside pixels,
+  // which take a shade between the face and the curve, above and below.
+  Figure fig(400, 300);
+  auto ax = fig.add_subplot();
+  std::vector<double> x(20001), y(20001, 5.0);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i) * 0.0005;
+  ax->plot(x, y, {.color = "black", .width = 1.8});
+  Renderer r;
+  cairo_surface_t* img = render_ten_by_ten(r, fig);
+  const Transform& tf = r.last_layout().tf;
+  const int col = static_cast<int>(tf.px(2.5)), mid = static_cast<int>(tf.py(5));
+  int black = 0, shaded = 0;
+  for (int row = mid - 4; row <= mid + 4; ++row) {
+    const uint32_t p = pixel(img, col, row);
+    black += p == 0x000000u;
+    shaded += p != 0x000000u && p != 0xe5e5e5u;
+  }
+  EXPECT_GE(black, 1);
+  EXPECT_LE(black, 3);
+  EXPECT_EQ(shaded, 2) << "one part-covered pixel at either end";
 }
 
 TEST_F(PlotRender, TinyFiguresStillDraw) {
