@@ -134,6 +134,38 @@ TEST(Chart, ClearCycleDrawsTheBandsInTheChartUnit) {
     }
 }
 
+TEST(Chart, LabelsStandOffTheirLinesByTheIntegerPartShifted) {
+    struct Row {
+        double lo, hi, targ, tol;
+        std::vector<double> label_y;  // min, max, target, upper, lower tolerance
+    };
+    const Row rows[] = {
+        {31.9, 32.0, 63.9, 0, {31.9, 33.0, 63.9, 63.9, 63.9}},  // tolerance 0: all on the target
+        {10.0, 64.0, 64.0, 50, {10.0, 66.0, 63.0, 97.0, 31.0}},
+        {320.0, 1000.0, 640.0, 10, {310.0, 1031.0, 630.0, 714.0, 566.0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.lo);
+        Window w;
+        Chart c(w.top);
+        start_acquisition(c, 0, Units_e::CNM, r.lo, r.hi, r.targ, r.tol);
+        c.update_chart();
+        const auto got = labels(*c.ax);
+        ASSERT_EQ(got.size(), r.label_y.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i].y, r.label_y[i], 1e-9) << got[i].text;
+    }
+}
+
+TEST(Chart, TimerDrivenPasses) {
+    Window w;
+    Chart c(w.top);
+    start_acquisition(c, 0, Units_e::CNM, 100.0, 200.0, 150.0, 10);
+    samples(c, 0, {{0.0, 10.0}, {0.2, 40.0}});
+    c.update_chart_auto(10);
+    EXPECT_TRUE(tk::test::pump_until([&] { return c.line->y().size() == 2; }));
+    EXPECT_EQ(c.get_peak_value(), 40.0);
+}
+
 TEST(Chart, AxesGrowWithTheCurveAndLabelsFollowTheRightEdge) {
     struct Row {
         double last_time, peak;
