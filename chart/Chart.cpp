@@ -118,6 +118,9 @@ void Chart::clean() {
     _tq_actual = 0.0;
     _tq_peak = 0.0;
     ax->clear();
+    // The report chart gets no passes: without this it would keep showing
+    // the last plot until something else redraws it.
+    cv->draw_idle();
     _drawn_measure.reset();
     _drawn_count = 0;
 }
