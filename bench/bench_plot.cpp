@@ -88,8 +88,45 @@ void BM_RedrawAfterViewChange(benchmark::State& state) {
   }
 }
 
+// The growth checks alone, on a curve of 10 million points: 250 new samples
+// handed over as the whole lists (set_data must verify the old points) or as
+// the new ones (append). The curve is set back whenever it grew by a tenth.
+void BM_GrowBy250(benchmark::State& state) {
+    const bool whole = state.range(0) == 1;
+    const size_t n = 10000000;
+    std::vector<double> t(n), y(n, 1.0);
+    for (size_t i = 0; i < n; ++i) t[i] = static_cast<double>(i) * 1e-3;
+    plot::Line line(plot::Rgba{}, 1.0, plot::LS_SOLID, "");
+    line.set_data(t, y);
+    std::vector<double> xs(250), ys(250, 2.0);
+    // Every vector's growth happens here, once: the loop measures the checks.
+    t.reserve(n + n / 10 + xs.size());
+    y.reserve(t.capacity());
+    line.append(std::vector<double>{t.back() + 1e-3}, std::vector<double>{1.0});
+    t.push_back(t.back() + 1e-3);
+    y.push_back(1.0);
+    for (auto _ : state) {
+        if (t.size() > n + n / 10) {
+            state.PauseTiming();
+            t.resize(n);
+            y.resize(n);
+            line.set_data(t, y);
+            state.ResumeTiming();
+        }
+        for (size_t k = 0; k < xs.size(); ++k) xs[k] = t.back() + static_cast<double>(k + 1) * 1e-3;
+        t.insert(t.end(), xs.begin(), xs.end());
+        y.insert(y.end(), ys.begin(), ys.end());
+        if (whole)
+            line.set_data(t, y);
+        else
+            line.append(xs, ys);
+    }
+    state.SetLabel(whole ? "set_data" : "append");
+}
+
 }  // namespace
 
+BENCHMARK(BM_GrowBy250)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAfterAppend)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAfterSetData)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -54,46 +54,37 @@ struct Frames {
         f();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    void report(benchmark::State& state) {
-        if (ms.empty()) return;
-        std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-        state.counters["median_ms"] = ms[ms.size() / 2];
+    double median() {
+        if (ms.empty()) return 0;
+        std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
+        return ms[ms.size() / 2];
     }
 };
 
-// A label moved: the whole figure is drawn again, off-screen.
-void BM_RenderOffscreen(benchmark::State& state) {
-    bench::PlotChart c(static_cast<size_t>(state.range(0)), static_cast<int>(state.range(1)),
-                       static_cast<int>(state.range(2)));
-    plot::Renderer r;
-    r.render_image(*c.fig);
-    const auto& label = c.ax->texts().front();
-    bool moved = false;
-    Frames f;
-    for (auto _ : state) {
-        f.time([&] {
-            label->set_x(c.t_end * (moved ? 1.25 : 1.2));
-            moved = !moved;
-            benchmark::DoNotOptimize(r.render_image(*c.fig));
-        });
-    }
-    f.report(state);
-}
-
-// The same change, drawn into the shown widget and delivered to the server.
+// A label moved: the whole figure drawn into the shown widget and delivered to
+// the server, then the same figure rendered off-screen (untimed, but its own
+// median beside the frame's, and their ratio).
 void BM_FrameToScreen(benchmark::State& state) {
     Screen s(static_cast<size_t>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+    plot::Renderer off;
+    off.render_image(*s.chart.fig);
     const auto& label = s.chart.ax->texts().front();
     bool moved = false;
-    Frames f;
+    Frames frame, render;
     for (auto _ : state) {
-        f.time([&] {
+        frame.time([&] {
             label->set_x(s.chart.t_end * (moved ? 1.25 : 1.2));
             moved = !moved;
             s.frame();
         });
+        state.PauseTiming();
+        render.time([&] { benchmark::DoNotOptimize(off.render_image(*s.chart.fig)); });
+        state.ResumeTiming();
     }
-    f.report(state);
+    const double f = frame.median(), r = render.median();
+    state.counters["frame_ms"] = f;
+    state.counters["offscreen_ms"] = r;
+    state.counters["ratio"] = f / r;
 }
 
 // The live pass: 250 new samples on a curve of a million, then the frame.
@@ -122,7 +113,7 @@ void BM_LiveFrame(benchmark::State& state) {
             s.frame();
         });
     }
-    f.report(state);
+    state.counters["median_ms"] = f.median();
 }
 
 // A pass where nothing happened: the chart's setters with the values they
@@ -153,7 +144,6 @@ void BM_PassWithoutChange(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RenderOffscreen)->Args({1000, 900, 500})->Args({1000, 1600, 900})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameToScreen)
     ->Args({1000, 900, 500})
     ->Args({1000, 1600, 900})

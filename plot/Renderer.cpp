@@ -38,6 +38,47 @@ double snap(double v, double lw) {
     return whole % 2 ? std::floor(v) + 0.5 : std::round(v);
 }
 
+struct ColumnSpan {
+    double x, top, bottom;  // one pixel wide from x, top < bottom
+};
+
+// Column bars on whole pixel columns: the whole pixels they cover go in one
+// fill without antialiasing, the part-covered pixel at either end in a few
+// fills by how much of it is covered. Left to cairo's antialiasing, a
+// thousand thin bars cost half of a live frame.
+void fill_spans(cairo_t* cr, const std::vector<ColumnSpan>& spans, Rgba color) {
+    constexpr int kLevels = 8;
+    std::vector<double> ends[kLevels + 1];  // x, row per pixel, by coverage level
+    auto end_pixel = [&](double x, double row, double covered) {
+        const int level = static_cast<int>(std::lround(covered * kLevels));
+        if (level > 0) ends[level].insert(ends[level].end(), {x, row});
+    };
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    for (const ColumnSpan& sp : spans) {
+        const double first = std::ceil(sp.top), last = std::floor(sp.bottom);
+        if (first > last) {  // inside one pixel row
+            end_pixel(sp.x, last, sp.bottom - sp.top);
+            continue;
+        }
+        if (last > first) cairo_rectangle(cr, sp.x, first, 1, last - first);
+        end_pixel(sp.x, first - 1, first - sp.top);
+        end_pixel(sp.x, last, sp.bottom - last);
+    }
+    set_rgba(cr, color);
+    cairo_fill(cr);
+    for (int level = 1; level <= kLevels; ++level) {
+        if (ends[level].empty()) continue;
+        for (size_t k = 0; k + 1 < ends[level].size(); k += 2)
+            cairo_rectangle(cr, ends[level][k], ends[level][k + 1], 1, 1);
+        Rgba c = color;
+        c.a *= static_cast<double>(level) / kLevels;
+        set_rgba(cr, c);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
 // A dense solid line as one bar per pixel column, spanning every y the line
 // reaches there: stroking thousands of near-vertical zigzags is what makes a
 // long curve slow, and the bars look the same at this density. Connections
@@ -52,9 +93,10 @@ void fill_columns(cairo_t* cr, const Line& line, const Transform& tf, double lw)
     double lo = 0, hi = 0, prev_py = 0, prev_px = 0;
     bool have_prev = false;
     std::vector<double> links;  // x0 y0 x1 y1 of stroked connections
+    std::vector<ColumnSpan> spans;
+    const double x0 = std::floor(tf.box.x);
     auto flush = [&] {
-        if (col >= 0 && col < map.columns)
-            cairo_rectangle(cr, tf.box.x + static_cast<double>(col), lo - half, 1.0, hi - lo + lw);
+        if (col >= 0 && col < map.columns) spans.push_back({x0 + static_cast<double>(col), lo - half, hi + half});
     };
     for (size_t i : red.vertices()) {
         if (i == ReducedPath::kBreak) {
@@ -85,8 +127,8 @@ void fill_columns(cairo_t* cr, const Line& line, const Transform& tf, double lw)
         have_prev = true;
     }
     flush();
+    fill_spans(cr, spans, line.color());
     set_rgba(cr, line.color());
-    cairo_fill(cr);
     for (size_t k = 0; k + 3 < links.size(); k += 4) {
         cairo_move_to(cr, links[k], links[k + 1]);
         cairo_line_to(cr, links[k + 2], links[k + 3]);

@@ -2,60 +2,39 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-#include <vector>
 
+#include "files/ReplaceFile.h"
 #include "plot/Figure.h"
 #include "plot/Renderer.h"
 
 namespace plot {
 namespace {
 
-struct Sink {
-    int fd = -1;
-    int error = 0;
-};
-
-cairo_status_t write_all(void* closure, const unsigned char* data, unsigned int length) {
-    auto* s = static_cast<Sink*>(closure);
-    while (length > 0) {
-        const ssize_t n = ::write(s->fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            s->error = errno;
-            return CAIRO_STATUS_WRITE_ERROR;
-        }
-        data += n;
-        length -= static_cast<unsigned>(n);
-    }
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
 }
 
-// Status of the drawing itself, then of the bytes that left for the file.
-void check(cairo_status_t st, const Sink& sink) {
-    if (sink.error) throw std::runtime_error(std::strerror(sink.error));
+void check(cairo_status_t st) {
     if (st != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(st));
 }
 
-void write_figure(const Figure& fig, FileFormat_e format, Sink& sink) {
+// The whole file in memory first: the file helper then replaces the old file in one step.
+std::string figure_bytes(const Figure& fig, FileFormat_e format) {
+    std::string bytes;
     Renderer r;
     if (format == FORMAT_PNG) {
-        cairo_surface_t* img = r.render_image(fig);
-        check(cairo_surface_write_to_png_stream(img, write_all, &sink), sink);
-        return;
+        check(cairo_surface_write_to_png_stream(r.render_image(fig), append_bytes, &bytes));
+        return bytes;
     }
     const double pt = 72.0 / fig.dpi();
     const double w = fig.width() * pt, h = fig.height() * pt;
-    cairo_surface_t* s = format == FORMAT_SVG ? cairo_svg_surface_create_for_stream(write_all, &sink, w, h)
-                                              : cairo_pdf_surface_create_for_stream(write_all, &sink, w, h);
+    cairo_surface_t* s = format == FORMAT_SVG ? cairo_svg_surface_create_for_stream(append_bytes, &bytes, w, h)
+                                              : cairo_pdf_surface_create_for_stream(append_bytes, &bytes, w, h);
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, pt, pt);
     r.render(fig, cr);
@@ -65,15 +44,8 @@ void write_figure(const Figure& fig, FileFormat_e format, Sink& sink) {
     cairo_surface_finish(s);
     const cairo_status_t surface_status = cairo_surface_status(s);
     cairo_surface_destroy(s);
-    check(draw_status != CAIRO_STATUS_SUCCESS ? draw_status : surface_status, sink);
-}
-
-mode_t new_file_mode(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    check(draw_status != CAIRO_STATUS_SUCCESS ? draw_status : surface_status);
+    return bytes;
 }
 
 }  // namespace
@@ -94,25 +66,13 @@ std::optional<FileFormat_e> format_from_path(const std::string& path) {
 void save_figure(const Figure& fig, const std::string& path, std::optional<FileFormat_e> format) {
     if (!format) format = format_from_path(path);
     if (!format) throw std::runtime_error("unsupported file type: " + path + " (use .png, .svg or .pdf)");
-    const mode_t mode = new_file_mode(path);
-    std::vector<char> tmp(path.begin(), path.end());
-    const char suffix[] = ".partXXXXXX";
-    tmp.insert(tmp.end(), suffix, suffix + sizeof suffix);
-    Sink sink;
-    sink.fd = ::mkstemp(tmp.data());
-    if (sink.fd < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
+    std::string bytes;
     try {
-        write_figure(fig, *format, sink);
-        if (::fchmod(sink.fd, mode) != 0 || ::fsync(sink.fd) != 0) throw std::runtime_error(std::strerror(errno));
-        const int fd = sink.fd;
-        sink.fd = -1;
-        if (::close(fd) != 0) throw std::runtime_error(std::strerror(errno));
-        if (::rename(tmp.data(), path.c_str()) != 0) throw std::runtime_error(std::strerror(errno));
-    } catch (const std::exception& e) {
-        if (sink.fd >= 0) ::close(sink.fd);
-        ::unlink(tmp.data());
+        bytes = figure_bytes(fig, *format);
+    } catch (const std::runtime_error& e) {
         throw std::runtime_error(path + ": " + e.what());
     }
+    files::replace_file(path, bytes);  // its errors name the path and the reason
 }
 
 }  // namespace plot

@@ -11,7 +11,7 @@ namespace plot {
 struct WindowFrames::X {
     tk::NativeWindow win;
     tk::XEvents events;
-    cairo_surface_t* window = nullptr;  // the widget's window itself
+    cairo_surface_t* window = nullptr;  // the widget's window, sized as the frame: nothing drawn beyond
     cairo_surface_t* back = nullptr;    // the frame being drawn, then the last frame
     int width = 0, height = 0;
 

@@ -153,6 +153,31 @@ TEST_F(PlotRender, DenseCurveDrawnByColumnsKeepsGaps) {
   }
 }
 
+TEST_F(PlotRender, DenseCurveKeepsSoftEdges) {
+  // A flat dense curve 2.5 pixels thick: its column bars end inside pixels,
+  // which take a shade between the face and the curve, above and below.
+  Figure fig(400, 300);
+  auto ax = fig.add_subplot();
+  std::vector<double> x(20001), y(20001, 5.0);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i) * 0.0005;
+  ax->plot(x, y, {.color = "black", .width = 1.8});
+  ax->set_xlim(0, 10);
+  ax->set_ylim(0, 10);
+  Renderer r;
+  cairo_surface_t* img = r.render_image(fig);
+  const Transform& tf = r.last_layout().tf;
+  const int col = static_cast<int>(tf.px(2.5)), mid = static_cast<int>(tf.py(5));
+  int black = 0, shaded = 0;
+  for (int row = mid - 4; row <= mid + 4; ++row) {
+    const uint32_t p = pixel(img, col, row);
+    black += p == 0x000000u;
+    shaded += p != 0x000000u && p != 0xe5e5e5u;
+  }
+  EXPECT_GE(black, 1);
+  EXPECT_LE(black, 3);
+  EXPECT_EQ(shaded, 2) << "one part-covered pixel at either end";
+}
+
 TEST_F(PlotRender, TinyFiguresStillDraw) {
   // An unmapped Tk window reports 1 x 1: the layout must survive it.
   for (const auto& [w, h] : {std::pair{1, 1}, {2, 3}, {40, 20}, {5000, 12}}) {
