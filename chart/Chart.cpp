@@ -93,9 +93,8 @@ Chart::~Chart() {
 void Chart::_open_toolbar_menu(const tk::Event& event) {
     if (!toolbar_popup) {
         const GuiRightClickPopup::Entries entries = {
-            {"Home", [this] { home_func(); }}, {"Back", [this] { back_func(); }},
-            {"Forward", [this] { fw_func(); }}, {"Move", [this] { pan_func(); }},
-            {"Zoom", [this] { zoom_func(); }},  {"Save", [this] { save_func(); }},
+            {"Home", [this] { home_func(); }}, {"Back", [this] { back_func(); }}, {"Forward", [this] { fw_func(); }},
+            {"Move", [this] { pan_func(); }},  {"Zoom", [this] { zoom_func(); }}, {"Save", [this] { save_func(); }},
         };
         toolbar_popup = std::make_unique<ToolbarPopup>(event.x_root, event.y_root, cv->get_tk_widget(), entries);
     } else {

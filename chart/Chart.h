@@ -36,7 +36,7 @@ class Dialogs;
 struct ChartOptions {
     int col = 0;  // grid cell in the parent
     int row = 0;
-    bool show_actuals = false;  // the actual / peak / status panel at the right
+    bool show_actuals = false;   // the actual / peak / status panel at the right
     Dialogs* dialogs = nullptr;  // save dialog and error box of "Save"; nullptr: Tk's own
 };
 

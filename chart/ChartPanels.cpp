@@ -16,9 +16,9 @@ void Chart::_add_actual_values_wdgs() {
 }
 
 tk::Widget Chart::_add_value_row(int row, const std::string& caption, tk::StringVar& var, const std::string& initial) {
-    auto caption_lbl = tk::Widget::create(curr_values_container, "ttk::label",
-                                          {"-style", "TLabel", "-anchor", "w", "-borderwidth", 0, "-text", caption,
-                                           "-font", kPanelFont});
+    auto caption_lbl = tk::Widget::create(
+        curr_values_container, "ttk::label",
+        {"-style", "TLabel", "-anchor", "w", "-borderwidth", 0, "-text", caption, "-font", kPanelFont});
     caption_lbl.grid({"-column", 0, "-row", row, "-sticky", "news", "-pady", 10});
     auto value_lbl = tk::Widget::create(curr_values_container, "ttk::label",
                                         {"-style", "TLabel", "-anchor", "e", "-justify", "right", "-borderwidth", 0,

@@ -70,10 +70,14 @@ TEST(Chart, ClearCycleDrawsTheBandsInTheChartUnit) {
     };
     using plot::LS_DASHED;
     using plot::LS_SOLID;
-    const plot::Rgba red = plot::to_color("red"), green = plot::to_color("#219633"), label_green = plot::to_color("green");
+    const plot::Rgba red = plot::to_color("red"), green = plot::to_color("#219633"),
+                     label_green = plot::to_color("green");
     const Row rows[] = {
         {Units_e::CNM,
-         {{100.0, red, LS_SOLID}, {200.0, red, LS_SOLID}, {150.0, green, LS_DASHED}, {165.0, green, LS_SOLID},
+         {{100.0, red, LS_SOLID},
+          {200.0, red, LS_SOLID},
+          {150.0, green, LS_DASHED},
+          {165.0, green, LS_SOLID},
           {135.0, green, LS_SOLID}},
          {{"Torque Min: 100.0", 1, 97.0, plot::VA_TOP, red},
           {"Torque Max: 200.0", 1, 206.0, plot::VA_BOTTOM, red},
@@ -83,7 +87,10 @@ TEST(Chart, ClearCycleDrawsTheBandsInTheChartUnit) {
          220.0,
          "TORQUE [cNm ]"},
         {Units_e::NM,
-         {{1.0, red, LS_SOLID}, {2.0, red, LS_SOLID}, {1.5, green, LS_DASHED}, {1.65, green, LS_SOLID},
+         {{1.0, red, LS_SOLID},
+          {2.0, red, LS_SOLID},
+          {1.5, green, LS_DASHED},
+          {1.65, green, LS_SOLID},
           {1.35, green, LS_SOLID}},
          {{"Torque Min: 1.0", 1, 1.0, plot::VA_TOP, red},
           {"Torque Max: 2.0", 1, 2.0, plot::VA_BOTTOM, red},
@@ -173,7 +180,7 @@ TEST(Chart, AxesGrowWithTheCurveAndLabelsFollowTheRightEdge) {
     };
     // After the clear cycle the view is 0..1 by 0..220 (limits 100 and 200).
     const Row rows[] = {
-        {1.0, 220.0, 1.0, 220.0},      // on the edges: nothing grows
+        {1.0, 220.0, 1.0, 220.0},  // on the edges: nothing grows
         {2.0, 150.0, 2.5, 220.0},
         {0.5, 230.0, 1.0, 287.5},
         {4.0, 400.0, 5.0, 500.0},
@@ -326,7 +333,7 @@ TEST(Chart, MenuEntriesDriveTheNavigation) {
 
     choose(menu, "Zoom");
     EXPECT_EQ(nav.mode(), plot::NAV_NONE);
-    click(c, 1, 2);  // a double click
+    click(c, 1, 2);               // a double click
     EXPECT_EQ(menu_of(c), menu);  // the same menu, not a second one
     EXPECT_EQ(tk::winfo("children", c.cv->get_tk_widget()).to_strings().size(), 1u);
     choose(menu, "Move");
@@ -370,12 +377,27 @@ TEST(Chart, FinishedMeasureIsPlottedInItsOwnUnit) {
         const char* caption;
     };
     const Row rows[] = {
-        {"cNm, peak under the limit", Units_e::CNM, {{0.0, 0.0}, {1.0, 150.0}, {2.0, 20.0}}, 2.5, 250.0,
-         {150.0, 165.0, 135.0, 100.0, 200.0}, "TORQUE [cNm ]"},
-        {"cNm, peak over the limit", Units_e::CNM, {{0.0, 0.0}, {1.0, 230.0}, {2.0, 20.0}}, 2.5, 287.5,
-         {150.0, 165.0, 135.0, 100.0, 200.0}, "TORQUE [cNm ]"},
-        {"recorded in Nm", Units_e::NM, {{0.0, 0.0}, {1.0, 150.0}, {2.0, 20.0}}, 2.5, 2.5,
-         {1.5, 1.65, 1.35, 1.0, 2.0}, "TORQUE [Nm ]"},
+        {"cNm, peak under the limit",
+         Units_e::CNM,
+         {{0.0, 0.0}, {1.0, 150.0}, {2.0, 20.0}},
+         2.5,
+         250.0,
+         {150.0, 165.0, 135.0, 100.0, 200.0},
+         "TORQUE [cNm ]"},
+        {"cNm, peak over the limit",
+         Units_e::CNM,
+         {{0.0, 0.0}, {1.0, 230.0}, {2.0, 20.0}},
+         2.5,
+         287.5,
+         {150.0, 165.0, 135.0, 100.0, 200.0},
+         "TORQUE [cNm ]"},
+        {"recorded in Nm",
+         Units_e::NM,
+         {{0.0, 0.0}, {1.0, 150.0}, {2.0, 20.0}},
+         2.5,
+         2.5,
+         {1.5, 1.65, 1.35, 1.0, 2.0},
+         "TORQUE [Nm ]"},
         {"empty", Units_e::CNM, {}, 1.0, 250.0, {150.0, 165.0, 135.0, 100.0, 200.0}, "TORQUE [cNm ]"},
     };
     for (const Row& r : rows) {
