@@ -86,6 +86,11 @@ Chart::~Chart() {
     animation_func.reset();
     toolbar_popup.reset();
     _bindings.clear();
+    cv.reset();
+    try {
+        container.destroy();
+    } catch (...) {  // Tk already gone: nothing left to take down
+    }
 }
 
 // ------------------------------------------------------------------ navigation

@@ -367,6 +367,18 @@ TEST(Chart, MenuEntriesDriveTheNavigation) {
     EXPECT_TRUE(dialogs.of_kind(DLG_MESSAGE).empty());
 }
 
+TEST(Chart, ADroppedChartTakesItsWindowsAndMenuWithIt) {
+    Window w;
+    {
+        Chart c(w.top);
+        click(c, 3, 1);
+        menu_of(c).call({"unpost"});
+        EXPECT_EQ(tk::winfo("children", w.top).to_strings().size(), 1u);
+    }
+    tk::test::pump();
+    EXPECT_TRUE(tk::winfo("children", w.top).to_strings().empty());
+}
+
 TEST(Chart, FinishedMeasureIsPlottedInItsOwnUnit) {
     struct Row {
         const char* name;
