@@ -86,6 +86,11 @@ Chart::~Chart() {
     animation_func.reset();
     toolbar_popup.reset();
     _bindings.clear();
+    cv.reset();
+    try {
+        container.destroy();
+    } catch (...) {  // Tk already gone: nothing left to take down
+    }
 }
 
 // ------------------------------------------------------------------ navigation
@@ -93,9 +98,8 @@ Chart::~Chart() {
 void Chart::_open_toolbar_menu(const tk::Event& event) {
     if (!toolbar_popup) {
         const GuiRightClickPopup::Entries entries = {
-            {"Home", [this] { home_func(); }}, {"Back", [this] { back_func(); }},
-            {"Forward", [this] { fw_func(); }}, {"Move", [this] { pan_func(); }},
-            {"Zoom", [this] { zoom_func(); }},  {"Save", [this] { save_func(); }},
+            {"Home", [this] { home_func(); }}, {"Back", [this] { back_func(); }}, {"Forward", [this] { fw_func(); }},
+            {"Move", [this] { pan_func(); }},  {"Zoom", [this] { zoom_func(); }}, {"Save", [this] { save_func(); }},
         };
         toolbar_popup = std::make_unique<ToolbarPopup>(event.x_root, event.y_root, cv->get_tk_widget(), entries);
     } else {
@@ -118,6 +122,9 @@ void Chart::clean() {
     _tq_actual = 0.0;
     _tq_peak = 0.0;
     ax->clear();
+    // The report chart gets no passes: without this it would keep showing
+    // the last plot until something else redraws it.
+    cv->draw_idle();
     _drawn_measure.reset();
     _drawn_count = 0;
 }

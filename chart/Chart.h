@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "chart/GuiRightClickPopup.h"
@@ -36,7 +38,7 @@ class Dialogs;
 struct ChartOptions {
     int col = 0;  // grid cell in the parent
     int row = 0;
-    bool show_actuals = false;  // the actual / peak / status panel at the right
+    bool show_actuals = false;   // the actual / peak / status panel at the right
     Dialogs* dialogs = nullptr;  // save dialog and error box of "Save"; nullptr: Tk's own
 };
 
@@ -118,7 +120,16 @@ private:
     std::shared_ptr<plot::Text> band_label(double x, double y, const std::string& text, const char* color,
                                            plot::VAlign_e va);
     void _add_actual_values_wdgs();
-    tk::Widget _add_value_row(int row, const std::string& caption, tk::StringVar& var, const std::string& initial);
+    // One row of the panel: caption at col, value at col + 1 (padx has no effect).
+    void _add_current_tq_wdgs(const tk::Widget& parent, int col, int row, const std::string& font, int pady = 10,
+                              int padx = 0);
+    void _add_peak_tq_wdgs(const tk::Widget& parent, int col, int row, const std::string& font, int pady = 10,
+                           int padx = 0);
+    void _add_status_wdgs(const tk::Widget& parent, int col, int row, const std::string& font, int pady = 10,
+                          int padx = 0);
+    std::pair<tk::Widget, tk::Widget> value_row(const tk::Widget& parent, int col, int row, const std::string& font,
+                                                int pady, const std::string& caption, tk::StringVar& var,
+                                                const std::string& initial);
     void show_values();
     void clear_cycle(double x_max, double y_max);
     void follow(const std::shared_ptr<Measure>& shown);

@@ -48,8 +48,7 @@ void Chart::set_target_interval_data(std::optional<double> targ, std::optional<d
 
 std::shared_ptr<plot::Text> Chart::band_label(double x, double y, const std::string& text, const char* color,
                                               plot::VAlign_e va) {
-    return ax->text(x, y, text,
-                    {.color = color, .ha = plot::HA_RIGHT, .va = va, .family = "serif", .size = "small"});
+    return ax->text(x, y, text, {.color = color, .ha = plot::HA_RIGHT, .va = va, .family = "serif", .size = "small"});
 }
 
 void Chart::_set_y_lims(double x) {
@@ -59,8 +58,7 @@ void Chart::_set_y_lims(double x) {
     ax->axhline(lo, {.color = "red", .width = 0.9});
     ax->axhline(hi, {.color = "red", .width = 0.9});
     text_lower_lim = band_label(x, lo - label_offset(lo, 5), "Torque Min: " + number_text(lo), "red", plot::VA_TOP);
-    text_upper_lim =
-        band_label(x, hi + label_offset(hi, 5), "Torque Max: " + number_text(hi), "red", plot::VA_BOTTOM);
+    text_upper_lim = band_label(x, hi + label_offset(hi, 5), "Torque Max: " + number_text(hi), "red", plot::VA_BOTTOM);
 }
 
 void Chart::_set_y_targ_lims(double x) {
@@ -142,8 +140,8 @@ std::shared_ptr<plot::Line> Chart::_animate(std::optional<int> /*interval*/) {
                 ax->set_ylim(std::nullopt, y_max);
             }
             if (x_max != _label_x) {
-                for (const auto& label : {text_lower_lim, text_upper_lim, text_targ, text_targ_lower_lim,
-                                          text_targ_upper_lim})
+                for (const auto& label :
+                     {text_lower_lim, text_upper_lim, text_targ, text_targ_lower_lim, text_targ_upper_lim})
                     if (label) label->set_x(x_max);
                 _label_x = x_max;
             }

@@ -64,7 +64,8 @@ void MeasureStore::save_samples(int id, std::span<const Sample> sample_tuples) {
 
 MeasureIt MeasureStore::position_of(int id) const {
     // Ids usually equal positions: look there first.
-    if (id >= 0 && static_cast<std::size_t>(id) < _measures.size() && _measures[static_cast<std::size_t>(id)]->id() == id)
+    if (id >= 0 && static_cast<std::size_t>(id) < _measures.size() &&
+        _measures[static_cast<std::size_t>(id)]->id() == id)
         return _measures.begin() + id;
     return std::lower_bound(_measures.begin(), _measures.end(), id, lower_id);
 }

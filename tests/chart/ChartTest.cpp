@@ -70,10 +70,14 @@ TEST(Chart, ClearCycleDrawsTheBandsInTheChartUnit) {
     };
     using plot::LS_DASHED;
     using plot::LS_SOLID;
-    const plot::Rgba red = plot::to_color("red"), green = plot::to_color("#219633"), label_green = plot::to_color("green");
+    const plot::Rgba red = plot::to_color("red"), green = plot::to_color("#219633"),
+                     label_green = plot::to_color("green");
     const Row rows[] = {
         {Units_e::CNM,
-         {{100.0, red, LS_SOLID}, {200.0, red, LS_SOLID}, {150.0, green, LS_DASHED}, {165.0, green, LS_SOLID},
+         {{100.0, red, LS_SOLID},
+          {200.0, red, LS_SOLID},
+          {150.0, green, LS_DASHED},
+          {165.0, green, LS_SOLID},
           {135.0, green, LS_SOLID}},
          {{"Torque Min: 100.0", 1, 97.0, plot::VA_TOP, red},
           {"Torque Max: 200.0", 1, 206.0, plot::VA_BOTTOM, red},
@@ -83,7 +87,10 @@ TEST(Chart, ClearCycleDrawsTheBandsInTheChartUnit) {
          220.0,
          "TORQUE [cNm ]"},
         {Units_e::NM,
-         {{1.0, red, LS_SOLID}, {2.0, red, LS_SOLID}, {1.5, green, LS_DASHED}, {1.65, green, LS_SOLID},
+         {{1.0, red, LS_SOLID},
+          {2.0, red, LS_SOLID},
+          {1.5, green, LS_DASHED},
+          {1.65, green, LS_SOLID},
           {1.35, green, LS_SOLID}},
          {{"Torque Min: 1.0", 1, 1.0, plot::VA_TOP, red},
           {"Torque Max: 2.0", 1, 2.0, plot::VA_BOTTOM, red},
@@ -134,6 +141,38 @@ TEST(Chart, ClearCycleDrawsTheBandsInTheChartUnit) {
     }
 }
 
+TEST(Chart, LabelsStandOffTheirLinesByTheIntegerPartShifted) {
+    struct Row {
+        double lo, hi, targ, tol;
+        std::vector<double> label_y;  // min, max, target, upper, lower tolerance
+    };
+    const Row rows[] = {
+        {31.9, 32.0, 63.9, 0, {31.9, 33.0, 63.9, 63.9, 63.9}},  // tolerance 0: all on the target
+        {10.0, 64.0, 64.0, 50, {10.0, 66.0, 63.0, 97.0, 31.0}},
+        {320.0, 1000.0, 640.0, 10, {310.0, 1031.0, 630.0, 714.0, 566.0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.lo);
+        Window w;
+        Chart c(w.top);
+        start_acquisition(c, 0, Units_e::CNM, r.lo, r.hi, r.targ, r.tol);
+        c.update_chart();
+        const auto got = labels(*c.ax);
+        ASSERT_EQ(got.size(), r.label_y.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i].y, r.label_y[i], 1e-9) << got[i].text;
+    }
+}
+
+TEST(Chart, TimerDrivenPasses) {
+    Window w;
+    Chart c(w.top);
+    start_acquisition(c, 0, Units_e::CNM, 100.0, 200.0, 150.0, 10);
+    samples(c, 0, {{0.0, 10.0}, {0.2, 40.0}});
+    c.update_chart_auto(10);
+    EXPECT_TRUE(tk::test::pump_until([&] { return c.line->y().size() == 2; }));
+    EXPECT_EQ(c.get_peak_value(), 40.0);
+}
+
 TEST(Chart, AxesGrowWithTheCurveAndLabelsFollowTheRightEdge) {
     struct Row {
         double last_time, peak;
@@ -141,7 +180,7 @@ TEST(Chart, AxesGrowWithTheCurveAndLabelsFollowTheRightEdge) {
     };
     // After the clear cycle the view is 0..1 by 0..220 (limits 100 and 200).
     const Row rows[] = {
-        {1.0, 220.0, 1.0, 220.0},      // on the edges: nothing grows
+        {1.0, 220.0, 1.0, 220.0},  // on the edges: nothing grows
         {2.0, 150.0, 2.5, 220.0},
         {0.5, 230.0, 1.0, 287.5},
         {4.0, 400.0, 5.0, 500.0},
@@ -294,7 +333,7 @@ TEST(Chart, MenuEntriesDriveTheNavigation) {
 
     choose(menu, "Zoom");
     EXPECT_EQ(nav.mode(), plot::NAV_NONE);
-    click(c, 1, 2);  // a double click
+    click(c, 1, 2);               // a double click
     EXPECT_EQ(menu_of(c), menu);  // the same menu, not a second one
     EXPECT_EQ(tk::winfo("children", c.cv->get_tk_widget()).to_strings().size(), 1u);
     choose(menu, "Move");
@@ -328,6 +367,18 @@ TEST(Chart, MenuEntriesDriveTheNavigation) {
     EXPECT_TRUE(dialogs.of_kind(DLG_MESSAGE).empty());
 }
 
+TEST(Chart, ADroppedChartTakesItsWindowsAndMenuWithIt) {
+    Window w;
+    {
+        Chart c(w.top);
+        click(c, 3, 1);
+        menu_of(c).call({"unpost"});
+        EXPECT_EQ(tk::winfo("children", w.top).to_strings().size(), 1u);
+    }
+    tk::test::pump();
+    EXPECT_TRUE(tk::winfo("children", w.top).to_strings().empty());
+}
+
 TEST(Chart, FinishedMeasureIsPlottedInItsOwnUnit) {
     struct Row {
         const char* name;
@@ -338,12 +389,27 @@ TEST(Chart, FinishedMeasureIsPlottedInItsOwnUnit) {
         const char* caption;
     };
     const Row rows[] = {
-        {"cNm, peak under the limit", Units_e::CNM, {{0.0, 0.0}, {1.0, 150.0}, {2.0, 20.0}}, 2.5, 250.0,
-         {150.0, 165.0, 135.0, 100.0, 200.0}, "TORQUE [cNm ]"},
-        {"cNm, peak over the limit", Units_e::CNM, {{0.0, 0.0}, {1.0, 230.0}, {2.0, 20.0}}, 2.5, 287.5,
-         {150.0, 165.0, 135.0, 100.0, 200.0}, "TORQUE [cNm ]"},
-        {"recorded in Nm", Units_e::NM, {{0.0, 0.0}, {1.0, 150.0}, {2.0, 20.0}}, 2.5, 2.5,
-         {1.5, 1.65, 1.35, 1.0, 2.0}, "TORQUE [Nm ]"},
+        {"cNm, peak under the limit",
+         Units_e::CNM,
+         {{0.0, 0.0}, {1.0, 150.0}, {2.0, 20.0}},
+         2.5,
+         250.0,
+         {150.0, 165.0, 135.0, 100.0, 200.0},
+         "TORQUE [cNm ]"},
+        {"cNm, peak over the limit",
+         Units_e::CNM,
+         {{0.0, 0.0}, {1.0, 230.0}, {2.0, 20.0}},
+         2.5,
+         287.5,
+         {150.0, 165.0, 135.0, 100.0, 200.0},
+         "TORQUE [cNm ]"},
+        {"recorded in Nm",
+         Units_e::NM,
+         {{0.0, 0.0}, {1.0, 150.0}, {2.0, 20.0}},
+         2.5,
+         2.5,
+         {1.5, 1.65, 1.35, 1.0, 2.0},
+         "TORQUE [Nm ]"},
         {"empty", Units_e::CNM, {}, 1.0, 250.0, {150.0, 165.0, 135.0, 100.0, 200.0}, "TORQUE [cNm ]"},
     };
     for (const Row& r : rows) {

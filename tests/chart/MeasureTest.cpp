@@ -25,11 +25,7 @@ TEST(Measure, PeakIsTheFirstOfTheGreatestTorques) {
         int max_idx;
     };
     const Row rows[] = {
-        {{10, 30, 30, 20}, 30, 1},
-        {{-5, -7}, -5, 0},
-        {{-5, -3, -3}, -3, 1},
-        {{0}, 0, 0},
-        {{1, 2, 3, 4}, 4, 3},
+        {{10, 30, 30, 20}, 30, 1}, {{-5, -7}, -5, 0}, {{-5, -3, -3}, -3, 1}, {{0}, 0, 0}, {{1, 2, 3, 4}, 4, 3},
     };
     for (const Row& r : rows) {
         const Measure m = with_torques(r.torques);
@@ -113,7 +109,7 @@ TEST(Measure, RemoveSampleKeepsThePeakOnItsSample) {
         {{1}, {10, 20}, 20, 1, true},       // the peak itself: the next greatest
         {{-1}, {10, 30, 20}, 30, 1, true},  // outside: nothing removed, still true
         {{3}, {10, 30, 20}, 30, 1, true},
-        {{2, 1, 0}, {}, 10, 0, false},      // the only sample left was the peak
+        {{2, 1, 0}, {}, 10, 0, false},  // the only sample left was the peak
     };
     for (const Row& r : rows) {
         Measure m = with_torques({10, 30, 20});
@@ -219,8 +215,8 @@ TEST(MeasureStore, SamplesGoToTheMeasureOfTheirId) {
     struct Row {
         const char* name;
         std::vector<Step> steps;
-        std::vector<int> ids;                       // measures kept, in order
-        std::vector<std::vector<double>> torques;   // their samples
+        std::vector<int> ids;                      // measures kept, in order
+        std::vector<std::vector<double>> torques;  // their samples
         int curr;
     };
     const Row rows[] = {
@@ -230,15 +226,26 @@ TEST(MeasureStore, SamplesGoToTheMeasureOfTheirId) {
          {{1, 2}, {3}},
          1},
         {"result-less tightening in the middle (watchdog: the id moves on)",
-         {{S::START, 0}, {S::SAMPLES, 0, {1}}, {S::RESULT, 0},
-          {S::START, 1}, {S::SAMPLES, 1, {5, 6}},
-          {S::START, 2}, {S::SAMPLES, 2, {7}}, {S::RESULT, 2},
-          {S::START, 3}, {S::SAMPLES, 3, {8}}, {S::RESULT, 3}},
+         {{S::START, 0},
+          {S::SAMPLES, 0, {1}},
+          {S::RESULT, 0},
+          {S::START, 1},
+          {S::SAMPLES, 1, {5, 6}},
+          {S::START, 2},
+          {S::SAMPLES, 2, {7}},
+          {S::RESULT, 2},
+          {S::START, 3},
+          {S::SAMPLES, 3, {8}},
+          {S::RESULT, 3}},
          {0, 1, 2, 3},
          {{1}, {5, 6}, {7}, {8}},
          3},
         {"free-run acquisition between two, gap in the ids",
-         {{S::START, 0}, {S::SAMPLES, 0, {1}}, {S::FREE_RUN, 0}, {S::SAMPLES, 5, {9, 9}}, {S::START, 6},
+         {{S::START, 0},
+          {S::SAMPLES, 0, {1}},
+          {S::FREE_RUN, 0},
+          {S::SAMPLES, 5, {9, 9}},
+          {S::START, 6},
           {S::SAMPLES, 6, {2}}},
          {0, 6},
          {{1}, {2}},
@@ -288,9 +295,16 @@ TEST(MeasureStore, ReportsCoverTheirOwnRowsAndFindTheirCurvesById) {
     play(s, {{S::START, 0}, {S::SAMPLES, 0, {1}}, {S::RESULT, 0}}, rows);
     s.stop_curr_tracker(nullptr);
     s.start_new_tracker(3, false, rows);
-    play(s, {{S::START, 1}, {S::SAMPLES, 1, {2}}, {S::RESULT, 1},
-             {S::START, 2}, {S::SAMPLES, 2, {3}},
-             {S::START, 3}, {S::SAMPLES, 3, {4}}, {S::RESULT, 3}}, rows);
+    play(s,
+         {{S::START, 1},
+          {S::SAMPLES, 1, {2}},
+          {S::RESULT, 1},
+          {S::START, 2},
+          {S::SAMPLES, 2, {3}},
+          {S::START, 3},
+          {S::SAMPLES, 3, {4}},
+          {S::RESULT, 3}},
+         rows);
     s.start_new_tracker(4, false, rows);
     play(s, {{S::START, 4}, {S::SAMPLES, 4, {5}}, {S::RESULT, 4}}, rows);
 
