@@ -30,7 +30,7 @@ WindowFrames::WindowFrames(const tk::Widget& widget) : _x(std::make_unique<X>())
     _x->window = cairo_xlib_surface_create(_x->win.display, _x->win.id, _x->win.visual, 1, 1);
     _x->events = tk::XEvents(widget, ExposureMask, [this](const XEvent& e) {
         if (e.type == Expose)
-            on_expose(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
+            copy(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
         else if (e.type == DestroyNotify)
             release();
     });
@@ -70,11 +70,6 @@ void WindowFrames::set_band(const std::optional<Box>& band) {
     }
     _band = band;
     copy(0, 0, _x->width, _x->height);
-}
-
-void WindowFrames::on_expose(int x, int y, int w, int h) {
-    ++_exposes;
-    copy(x, y, w, h);
 }
 
 // The last frame onto the window, the band over it, and out to the server.

@@ -30,17 +30,14 @@ public:
     void show(cairo_t* cr);
     // Shows the band over the last frame (none: hides it).
     void set_band(const std::optional<Box>& band);
-    size_t expose_count() const { return _exposes; }
 
 private:
     struct X;
     void copy(int x, int y, int w, int h);
-    void on_expose(int x, int y, int w, int h);
     void release();
 
     std::unique_ptr<X> _x;
     std::optional<Box> _band;
-    size_t _exposes = 0;
 };
 
 }  // namespace plot
