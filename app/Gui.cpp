@@ -23,7 +23,7 @@ Dialogs* own_or_given(std::unique_ptr<Dialogs>& own, Dialogs* given) {
 
 Gui::Gui(const tk::Widget& root_, MessageQueue* g_queue_, MessageQueue* w_queue_, GuiServices services)
     : root(root_),
-      _rp_manager(std::make_unique<ReportManager>()),
+      _rp_manager(std::make_unique<ReportManager>(services.clock ? *services.clock : SystemClock())),
       g_queue(g_queue_),
       w_queue(w_queue_),
       _dialogs(*own_or_given(_own_dialogs, services.dialogs)),
@@ -96,7 +96,8 @@ void Gui::_build_notebook() {
     report_frame.columnconfigure(0, {"-weight", 1});
     report_frame.columnconfigure(1, {"-weight", 1});
     report_frame.rowconfigure(0, {"-weight", 1});
-    table_obj = std::make_unique<Table>(report_frame, 0, 0);
+    table_obj = std::make_unique<Table>(report_frame, 0, 0, Table::Callbacks{},
+                                        _services.clock ? *_services.clock : SystemClock());
     chart_obj = std::make_unique<Chart>(report_frame, ChartOptions{.col = 1, .row = 0, .dialogs = &_dialogs});
     notebook.call({"add", report_frame, "-text", "    Report & Stats    "});
 
@@ -120,6 +121,7 @@ void Gui::_wire_panels() {
     prgs_obj->show_unit_labels(settings_obj->_textvar_unit);
     // Rows picked in the results table are drawn on the report chart.
     table_obj->set_draw_last_measure_selected_cb([this](const Measure& m) { chart_obj->plot_measure(&m); });
+    table_obj->set_export_cb([this](const ComparableRows& rows) { call_export_measure_csv(rows); });
     table_obj->_adjust_table_rows();
 }
 

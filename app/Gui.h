@@ -29,9 +29,11 @@
 #include "chart/Chart.h"
 #include "editors/GuiPrgs.h"
 #include "editors/GuiSettings.h"
+#include "records/Clock.h"
 #include "records/Codes.h"
 #include "records/PrgsData.h"
 #include "records/SettingsData.h"
+#include "table/Comparables.h"
 #include "table/ReportManager.h"
 #include "table/Table.h"
 #include "tk/Command.h"
@@ -46,6 +48,7 @@ struct GuiServices {
     Dialogs* dialogs = nullptr;                     // null: the toolkit's own boxes
     std::function<void(int code)> exit_process;     // empty: flush and end the process at once
     std::function<void(double seconds)> sleep;      // empty: a real pause of the main thread
+    const Clock* clock = nullptr;                   // dates of result rows and reports; null: the system clock
 };
 
 class Gui {
@@ -86,7 +89,8 @@ public:
     // --- reports, timeseries, autosave, deletion, auto-paste (GuiReports.cpp) ---
     void call_save_single_report();
     void call_save_all_reports();
-    void call_export_measure_csv();
+    // No pairs: the last report's.
+    void call_export_measure_csv(const ComparableRows& rows_to_export = {});
     void call_export_all_measure_csv();
     void call_toggle_autosave();
     void call_autosave_onclose();
@@ -195,6 +199,9 @@ private:
     void _qcode_tq_max_as_str(const Message& packet);
     void _qcode_reset_prg(const Message& packet);
     void _qcode_reset_screw(const Message& packet);
+
+    // reports (GuiReports.cpp); only while autosave is on
+    void _autosave_report(int report_idx);
 
     // panel callbacks
     void _unit_selection_cb(int from_unit, int to_unit);

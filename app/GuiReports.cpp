@@ -1,21 +1,154 @@
-// Reports as Excel workbooks (on demand and autosaved), timeseries CSV
-// export, deleting all reports, and the auto-paste switch.
-//
-// Not built yet: the menu entries exist and do nothing until then.
+// Reports as Excel workbooks (on demand and autosaved), deleting all reports,
+// and the two menu switches (autosave, auto-paste).
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
 #include "app/Gui.h"
+#include "table/ResultRow.h"
+#include "tk/Interp.h"
+#include "widgets/AutopastePopup.h"
 
-void Gui::call_save_single_report() {}
+namespace {
 
-void Gui::call_save_all_reports() {}
+FileDialogOptions report_dialog(const std::string& title, const std::string& parent) {
+    FileDialogOptions o;
+    o.title = title;
+    o.parent = parent;
+    o.filetypes = {{"Marvane Report", ".xlsx"}};
+    o.defaultextension = ".xlsx";
+    o.confirmoverwrite = true;
+    return o;
+}
 
-void Gui::call_export_measure_csv() {}
+void print_error(const std::exception& e) { std::cout << tk::one_line(e.what()) << std::endl; }
 
-void Gui::call_export_all_measure_csv() {}
+// "2024-03-05" and "14:07:09" give "2024-03-05-14-07-09.xlsx".
+std::string autosave_name(const std::string& date, const std::string& time) {
+    std::string name = date;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t colon = time.find(':', from);
+        name += '-';
+        name += time.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+        if (colon == std::string::npos) break;
+        from = colon + 1;
+    }
+    return name + ".xlsx";
+}
 
-void Gui::call_toggle_autosave() {}
+void show_switch(const tk::Widget& menu, int entry, const tk::Photo& picture) {
+    menu.call({"entryconfigure", entry, "-image", picture});
+}
 
-void Gui::call_autosave_onclose() {}
+}  // namespace
 
-void Gui::call_delete_reports() {}
+void Gui::call_save_single_report() {
+    try {
+        const std::string path = _dialogs.ask_save_filename(report_dialog("Save last report", root.path()));
+        if (path.empty()) return;
+        const auto& trackers = acq_chart_obj->m_trackers;
+        if (trackers.empty()) throw std::runtime_error("no report to save");
+        // False means nothing reached the disk: never a success box for that.
+        if (!_rp_manager->export_single_report(path, std::ssize(trackers) - 1, trackers, _settings_record(),
+                                               table_obj->_permanent_rows))
+            throw std::runtime_error("the last report was not written to " + path);
+        _dialogs.show_info("Save report", "Report successfully saved!", root.path());
+    } catch (const std::exception& e) {
+        _dialogs.show_error("Save report", "Failed to save the current report!", root.path());
+        print_error(e);
+    }
+}
 
-void Gui::call_toggle_autopaste() {}
+void Gui::call_save_all_reports() {
+    try {
+        const std::string path = _dialogs.ask_save_filename(report_dialog("Save all reports", root.path()));
+        if (path.empty()) return;
+        if (!_rp_manager->export_all(path, acq_chart_obj->m_trackers, _settings_record(), table_obj->_permanent_rows))
+            throw std::runtime_error("no report was written to " + path);
+        _dialogs.show_info("Save all reports", "Report successfully saved!", root.path());
+    } catch (const std::exception& e) {
+        print_error(e);
+        _dialogs.show_error("Save all reports", "Operation Failed!", root.path());
+    }
+}
+
+void Gui::call_toggle_autosave() {
+    if (_autosave_path && !_autosave_path->empty()) {
+        _autosave_path.reset();
+        show_switch(report_menu, report_menu_autosave_entry_idx, off_toggle_img);
+        return;
+    }
+    std::string folder = _dialogs.ask_directory("Set auto-save path", root.path());
+    if (folder.empty()) {
+        _autosave_path.reset();
+        show_switch(report_menu, report_menu_autosave_entry_idx, off_toggle_img);
+        return;
+    }
+    _autosave_path = std::move(folder);
+    show_switch(report_menu, report_menu_autosave_entry_idx, on_toggle_img);
+}
+
+// Named after the date and time of the report's first result, so the same
+// report saved again replaces its own file and no other.
+void Gui::_autosave_report(int report_idx) {
+    try {
+        // Without a folder the name would land in the file system's root.
+        if (!_autosave_path || _autosave_path->empty()) throw std::runtime_error("autosave is off");
+        const auto tracker = acq_chart_obj->get_tracker(report_idx);
+        if (!tracker) throw std::runtime_error("no report " + std::to_string(report_idx));
+        const auto [first, end] = tracker->get_boundaries();
+        std::cout << first << " " << end << std::endl;
+        const auto& rows = table_obj->_permanent_rows;
+        if (first >= end) throw std::runtime_error("report " + std::to_string(report_idx) + " has no result yet");
+        if (first < 0 || static_cast<std::size_t>(first) >= rows.size())
+            throw std::runtime_error("report " + std::to_string(report_idx) + " starts past the last result row");
+        const auto pieces = read_result_row(rows[static_cast<std::size_t>(first)].second);
+        if (!pieces) throw std::runtime_error("the report's first row has no date and time: " +
+                                              rows[static_cast<std::size_t>(first)].second);
+        const std::string& folder = *_autosave_path;
+        const std::string path =
+            folder + (folder.ends_with('/') ? "" : "/") + autosave_name(pieces->date, pieces->time);
+        if (!_rp_manager->export_single_report(path, report_idx, acq_chart_obj->m_trackers, _settings_record(), rows))
+            throw std::runtime_error("report " + std::to_string(report_idx) + " was not written to " + path);
+    } catch (const std::exception& e) {
+        print_error(e);
+    }
+}
+
+void Gui::call_autosave_onclose() {
+    if (!_autosave_path || _autosave_path->empty()) return;
+    _autosave_report(static_cast<int>(std::ssize(acq_chart_obj->m_trackers)) - 1);
+}
+
+void Gui::call_delete_reports() {
+    try {
+        const Answer_e answer = _dialogs.ask_yes_no(
+            "Delete All Reports?", "All reports will be eliminated. Are you sure you want to proceed?", root.path());
+        if (answer != ANSWER_YES) return;
+        chart_obj->clean();
+        acq_chart_obj->clean();
+        acq_chart_obj->update_chart();
+        table_obj->clean();
+        // The display keeps the values it shows; only its status goes back.
+        actual_display_obj->update({.status = display::READY});
+        _put(Message(QCode_e::WINDUP_MEASURE_ID));
+    } catch (const std::exception& e) {
+        print_error(e);
+        _dialogs.show_error("Delete Report & Measures", "Operation failed!", root.path());
+    }
+}
+
+void Gui::call_toggle_autopaste() {
+    if (_autopaste_mode == 1 || _autopaste_mode == 2) {
+        _autopaste_mode = 0;
+        show_switch(other_menu, other_menu_autopaste_entry_idx, off_toggle_img);
+        return;
+    }
+    AutopastePopup popup(100, 100);
+    // A dialog closed without OK gives no mode: off, as before.
+    _autopaste_mode = popup.open().value_or(0);
+    const bool on = _autopaste_mode == 1 || _autopaste_mode == 2;
+    show_switch(other_menu, other_menu_autopaste_entry_idx, on ? on_toggle_img : off_toggle_img);
+}

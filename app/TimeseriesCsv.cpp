@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <stdexcept>
+
+#include "files/ReplaceFile.h"
 #include "records/NumFormat.h"
 
 std::string csv_field(std::string_view text) {
@@ -32,4 +35,13 @@ void append_timeseries(std::string& out, std::string_view row_text, std::span<co
         out += format_real_short(y);
     }
     out += "\r\n";
+}
+
+void export_timeseries(const std::string& path, const ComparableRows& pairs) {
+    std::string csv;
+    for (const auto& [measure, text] : pairs) {
+        if (!measure) throw std::runtime_error("no measure for the row " + text);
+        append_timeseries(csv, text, measure->t_list(), measure->y_list());
+    }
+    files::replace_file(path, csv);
 }

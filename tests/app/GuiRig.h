@@ -93,11 +93,13 @@ struct GuiRig {
     int connect_calls = 0;
     std::unique_ptr<Gui> gui;
 
-    GuiRig() {
+    // clock: the dates of result rows and reports; null: the system clock.
+    explicit GuiRig(const Clock* clock = nullptr) {
         gui = std::make_unique<Gui>(tk::Widget::root(), &g_queue, &w_queue,
                                     GuiServices{.dialogs = &dialogs,
                                                 .exit_process = [this](int code) { exits.push_back(code); },
-                                                .sleep = [this](double s) { sleeps.push_back(s); }});
+                                                .sleep = [this](double s) { sleeps.push_back(s); },
+                                                .clock = clock});
         gui->set_call_connect_cb([this] { ++connect_calls; });
         tk::test::pump();
     }
