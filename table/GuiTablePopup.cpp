@@ -22,7 +22,12 @@ GuiTablePopup::GuiTablePopup(Options options)
     }
 }
 
-GuiTablePopup::~GuiTablePopup() { _menu.destroy(); }
+GuiTablePopup::~GuiTablePopup() {
+    try {
+        _menu.destroy();
+    } catch (...) {  // Tk already gone: nothing left to take down
+    }
+}
 
 void GuiTablePopup::open() {
     struct ReleaseGrab {

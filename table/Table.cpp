@@ -104,7 +104,10 @@ Table::~Table() {
     _bindings.clear();
     _textvar_tool_model.clear_traces();
     _textvar_tool_serial.clear_traces();
-    container.destroy();
+    try {
+        container.destroy();
+    } catch (...) {  // Tk already gone: nothing left to take down
+    }
 }
 
 void Table::_build_styles() const {

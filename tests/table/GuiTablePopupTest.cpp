@@ -83,12 +83,14 @@ TEST(GuiTablePopup, OpensAtThePointAndLeavesNoGrab) {
     menu._menu.call({"invoke", 0});
     EXPECT_EQ(exported, 1);
     menu._menu.call({"unpost"});
-    const std::string path = menu._menu.path();
+    std::string gone_path;
     {
         GuiTablePopup gone({});
         EXPECT_EQ(labels(gone._menu).size(), 0u);
+        gone_path = gone._menu.path();
     }
-    EXPECT_TRUE(tk::Widget(path).exists());
+    EXPECT_FALSE(tk::Widget(gone_path).exists()) << "a menu replaced by the next right click goes with its object";
+    EXPECT_TRUE(menu._menu.exists());
 }
 
 }  // namespace
