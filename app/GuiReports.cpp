@@ -19,3 +19,5 @@ void Gui::call_autosave_onclose() {}
 void Gui::call_delete_reports() {}
 
 void Gui::call_toggle_autopaste() {}
+
+void Gui::_autosave_report(int) {}
