@@ -41,6 +41,7 @@ Gui::Gui(const tk::Widget& root_, MessageQueue* g_queue_, MessageQueue* w_queue_
 Gui::~Gui() {
     popup_connect.reset();
     popup_progress.reset();
+    popup_compare_measures.reset();
     settings_obj.reset();
     prgs_obj.reset();
     chart_obj.reset();
@@ -123,6 +124,7 @@ void Gui::_wire_panels() {
     table_obj->set_draw_last_measure_selected_cb([this](const Measure& m) { chart_obj->plot_measure(&m); });
     table_obj->set_export_cb([this](const ComparableRows& rows) { call_export_measure_csv(rows); });
     table_obj->_adjust_table_rows();
+    _wire_table_callbacks();
 }
 
 void Gui::_take_startup_snapshot() {

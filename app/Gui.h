@@ -25,8 +25,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/Keystrokes.h"
 #include "chart/ActualDisplay.h"
 #include "chart/Chart.h"
+#include "chart/GuiComparePopup.h"
 #include "editors/GuiPrgs.h"
 #include "editors/GuiSettings.h"
 #include "records/Clock.h"
@@ -49,6 +51,7 @@ struct GuiServices {
     std::function<void(int code)> exit_process;     // empty: flush and end the process at once
     std::function<void(double seconds)> sleep;      // empty: a real pause of the main thread
     const Clock* clock = nullptr;                   // dates of result rows and reports; null: the system clock
+    Keystrokes* keystrokes = nullptr;               // null: libxdo on the display Tk uses
 };
 
 class Gui {
@@ -105,6 +108,15 @@ public:
     void show_debug_messagebox();
     void prfunc(QCode_e code, const Message& packet);
 
+    // --- the results table's callbacks (GuiPanelCallbacks.cpp) ---
+    std::optional<ComparableRows> get_comparable_measures(const std::vector<Table::IdRow>& table_measures_rows) const;
+    void compare_measures(const ComparableRows& measures);
+    std::shared_ptr<MeasureTracker> _table_get_tracker_cb(int idx) const;
+    std::optional<Table::SelectedReport> _table_prg_selected_cb() const;
+
+    // The display's top line for the modes of the last acquisition start.
+    std::string _get_mode_str() const;
+
     tk::Widget root;
     int _global_mode = GLOBAL_MODE_FREERUN;
     int _prg_mode = PRG_MODE_PEAK;
@@ -148,6 +160,7 @@ public:
     tk::Widget prgs_frame;
     std::unique_ptr<GuiPrgs> prgs_obj;
     std::unique_ptr<GuiSettings> settings_obj;
+    std::unique_ptr<GuiComparePopup> popup_compare_measures;
 
 private:
     void _build_handler_table();
@@ -199,6 +212,10 @@ private:
     void _qcode_tq_max_as_str(const Message& packet);
     void _qcode_reset_prg(const Message& packet);
     void _qcode_reset_screw(const Message& packet);
+    void _wire_table_callbacks();
+    Keystrokes& _keystrokes();
+    void _reset_live_view();
+    bool _row_carries(std::int64_t measure_id) const;
 
     // reports (GuiReports.cpp); only while autosave is on
     void _autosave_report(int report_idx);
@@ -213,6 +230,7 @@ private:
     FileDialogOptions _config_dialog(const std::string& title) const;
 
     std::unique_ptr<Dialogs> _own_dialogs;
+    std::unique_ptr<Keystrokes> _own_keystrokes;
     Dialogs& _dialogs;
     GuiServices _services;
     std::function<void()> _call_connect_cb;

@@ -1,0 +1,121 @@
+// Tightenings from the fake unit through the real worker to the main window:
+// five torque-target tightenings become one report, and one whose result
+// never comes costs nothing after it.
+#include <gtest/gtest.h>
+
+#include "app/Application.h"
+#include "tests/app/GuiRig.h"
+#include "tests/support/unit/FakeUnit.h"
+#include "tests/support/unit/UnitMessages.h"
+
+using namespace apptest;
+
+namespace {
+
+constexpr int WAIT_MS = 8000;
+
+struct Session {
+    FakeUnit unit;
+    RecordingDialogs dialogs;
+    std::unique_ptr<LmxApp> app;
+
+    Session() {
+        app = std::make_unique<LmxApp>(LmxAppOptions{
+            .gui = {.dialogs = &dialogs, .exit_process = [](int) {}, .sleep = [](double) {}},
+            .unit_port = unit.port()});
+        app->run();
+    }
+    Gui& gui() { return *app->gui_obj; }
+
+    // The client's next word; heartbeats answered on the way.
+    std::uint16_t next_word() {
+        for (;;) {
+            auto w = unit.read_now(2, WAIT_MS);
+            if (!w) return 0xFFFF;
+            const auto word = static_cast<std::uint16_t>((*w)[0] | ((*w)[1] << 8));
+            if (word != 28) return word;
+            unit.send_now(unitmsg::heartbeat_resp());
+        }
+    }
+    bool pump_until(const std::function<bool()>& cond) {
+        return tk::test::pump_until(cond, std::chrono::milliseconds(WAIT_MS));
+    }
+    // Connect through the dialog; the offered download declined.
+    void connect() {
+        dialogs.calls.clear();
+        dialogs.answers = {ANSWER_NO};
+        invoke("Actions", "Connect");
+        ASSERT_TRUE(gui().popup_connect);
+        const tk::Widget entry = gui().popup_connect->entry_ip;
+        entry.call({"delete", 0, "end"});
+        entry.call({"insert", 0, "127.0.0.1"});
+        gui().popup_connect->btn_connect.call({"invoke"});
+        ASSERT_TRUE(unit.accept_now(WAIT_MS));
+        ASSERT_EQ(next_word(), 20);
+        unitmsg::Intro intro;
+        intro.fw = "0H.00.21";
+        ASSERT_TRUE(unit.send_now(unitmsg::intro(intro)));
+        ASSERT_EQ(next_word(), 71);
+        ASSERT_TRUE(pump_until([&] { return gui()._flag_connected_curr; }));
+    }
+    static unitmsg::AcqStart acq(std::uint16_t screws) {
+        unitmsg::AcqStart a;
+        a.screws = screws;
+        a.trg_delay = 0;
+        return a;
+    }
+    static Bytes ramp(int n, int top) {
+        Bytes out;
+        for (int i = 1; i <= n; ++i) {
+            const Bytes w = unitmsg::torque(top * 1000 * i / n);
+            out.insert(out.end(), w.begin(), w.end());
+        }
+        return out;
+    }
+    // One complete tightening: n samples rising to `top` cNm, the result `number`.
+    void tightening(std::uint16_t screws, int n, int top, std::uint8_t number) {
+        unitmsg::Stats s;
+        s.ok = number;
+        s.actual = static_cast<std::uint32_t>(top) * 1000;
+        const std::size_t rows = gui().table_obj->_permanent_rows.size();
+        ASSERT_TRUE(unit.send_now(unitmsg::cat({unitmsg::acq_start(acq(screws)), ramp(n, top), unitmsg::end_word(),
+                                                unitmsg::tqmax_text(std::to_string(top) + ".00"), unitmsg::stats(s)})));
+        ASSERT_EQ(next_word(), 25);
+        ASSERT_EQ(next_word(), 25);
+        ASSERT_TRUE(pump_until([&] { return gui().table_obj->_permanent_rows.size() == rows + 1; }));
+    }
+};
+
+TEST(EndToEndAcq, FiveTighteningsMakeOneReportAndALostResultCostsNothingAfterIt) {
+    Session s;
+    s.connect();
+    s.tightening(0, 25, 101, 1);
+    s.tightening(1, 30, 102, 2);
+    // The third's result never comes: the worker gives the link up.
+    ASSERT_TRUE(s.unit.send_now(unitmsg::cat({unitmsg::acq_start(Session::acq(2)), Session::ramp(12, 999)})));
+    ASSERT_TRUE(s.pump_until([&] { return !s.gui()._flag_connected_curr; }));
+    s.connect();
+    s.tightening(2, 35, 103, 3);
+    s.tightening(3, 40, 104, 4);
+    s.tightening(4, 45, 105, 5);
+
+    Gui& gui = s.gui();
+    const auto& rows = gui.table_obj->_permanent_rows;
+    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(gui.acq_chart_obj->m_trackers.size(), 1u);
+    EXPECT_EQ(gui.acq_chart_obj->m_trackers[0]->get_boundaries(), std::make_pair(0, 5));
+    const int counts[] = {25, 30, 35, 40, 45};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto m = gui.acq_chart_obj->find_measure(static_cast<int>(rows[r].first));
+        ASSERT_TRUE(m) << "row " << r;
+        EXPECT_EQ(m->sample_cnt(), counts[r]) << "row " << r;
+        EXPECT_DOUBLE_EQ(m->get_max_yval(), 101.0 + static_cast<double>(r)) << "row " << r;
+        EXPECT_NE(rows[r].second.find(std::to_string(101 + r) + ".00"), std::string::npos) << rows[r].second;
+    }
+    EXPECT_EQ(gui.table_obj->_table_data.get_datafield_int(gui.table_obj->_table_data.id_ok), 5);
+    EXPECT_EQ(gui.table_obj->_last_n, 5);
+    EXPECT_DOUBLE_EQ(gui.acq_chart_obj->get_peak_value(), 105.0);
+    s.unit.close_now();
+}
+
+}  // namespace

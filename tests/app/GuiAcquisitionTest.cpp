@@ -1,0 +1,389 @@
+// Tightenings through the main window's handlers with the real panels: the
+// acquisition start and its report rule, samples, results per program mode,
+// auto-paste, the unit's resets and the results table's callbacks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Keystrokes.h"
+#include "tests/app/GuiRig.h"
+
+using namespace apptest;
+
+namespace {
+
+struct Start {
+    std::int64_t id = 0;
+    std::int64_t screws = 0;
+    std::int64_t prg_mode = Gui::PRG_MODE_PEAK;
+    std::int64_t ttm = Gui::GLOBAL_MODE_TARGET;
+    std::int64_t unit = 0;
+    std::int64_t upper = 5000000;  // cNm x 10000
+    std::int64_t prg = 7;
+};
+
+Message start(const Start& s) {
+    return make_message(QCode_e::APPEND_TQ_MIN_AND_MAX, std::int64_t{1000000}, s.upper, std::int64_t{2000000},
+                        std::int64_t{10}, s.screws, s.prg, s.id, s.unit, s.prg_mode, s.ttm);
+}
+
+Message samples(std::int64_t id, const std::vector<double>& torques) {
+    std::vector<Sample> v;
+    for (std::size_t i = 0; i < torques.size(); ++i)
+        v.push_back({static_cast<std::int64_t>(i + 1), torques[i], 0.01 * static_cast<double>(i)});
+    return make_message(QCode_e::APPEND_SAMPLES, id, std::move(v));
+}
+
+TableData record(std::int64_t n, bool ok = true, double actual_cnm = 150.0) {
+    TableData t;
+    t.set_datafield_value(t.id_ok, ok ? n : 0);
+    t.set_datafield_value(t.id_nok, ok ? 0 : n);
+    t.set_datafield_value(t.id_result, ok);
+    t.set_datafield_value(t.id_actual, actual_cnm, true);
+    t.set_datafield_value(t.id_target, 200.0, true);
+    t.set_datafield_value(t.id_unit, std::int64_t{0});
+    t.set_datafield_value(t.id_prgcurr, std::int64_t{7});
+    return t;
+}
+
+Message result(std::int64_t id, const TableData& t, bool new_group = false) {
+    return make_message(QCode_e::APPEND_TABLE_DATA, id, t, std::vector<double>(7, 0.0), new_group);
+}
+
+Message peak(const std::string& text) { return make_message(QCode_e::TQ_MAX_AS_STR, text); }
+
+struct AcqRig : GuiRig {
+    RecordingKeystrokes keys;
+    std::int64_t next_id = 0;
+
+    AcqRig() {
+        gui.reset();
+        gui = std::make_unique<Gui>(tk::Widget::root(), &g_queue, &w_queue,
+                                    GuiServices{.dialogs = &dialogs, .exit_process = [](int) {},
+                                                .sleep = [](double) {}, .keystrokes = &keys});
+        tk::test::pump();
+    }
+    Chart& live() { return *gui->acq_chart_obj; }
+    Table& table() { return *gui->table_obj; }
+    // One complete torque-target tightening; returns its measure id.
+    std::int64_t tightening(std::int64_t screws, std::int64_t n, std::optional<std::string> peak_text = "2.5",
+                            const std::vector<double>& torques = {1.0, 2.0, 3.0}, Start s = {}) {
+        s.id = next_id++;
+        s.screws = screws;
+        receive(start(s));
+        receive(samples(s.id, torques));
+        if (peak_text) receive(peak(*peak_text));
+        receive(result(s.id, record(n), n == 1));
+        return s.id;
+    }
+    // The texts on the actual-torque display, each "text|colour".
+    std::vector<std::string> display_texts() {
+        std::vector<std::string> out;
+        collect_texts(gui->actual_display_frame, out);
+        return out;
+    }
+    static void collect_texts(const tk::Widget& w, std::vector<std::string>& out) {
+        if (tk::winfo("class", w).str() == "Canvas") {
+            for (const tk::Obj& item : w.call({"find", "all"}).to_list())
+                if (w.call({"type", item}).str() == "text")
+                    out.push_back(w.call({"itemcget", item, "-text"}).str() + "|" +
+                                  w.call({"itemcget", item, "-fill"}).str());
+        }
+        for (const tk::Obj& child : tk::call({"winfo", "children", w}).to_list()) collect_texts(tk::Widget(child.str()), out);
+    }
+    // The display's line that begins with `prefix`, "" when none.
+    std::string display_line(const std::string& prefix) {
+        for (const std::string& s : display_texts())
+            if (s.starts_with(prefix)) return s;
+        return "";
+    }
+    bool display_shows(const std::string& prefix) { return !display_line(prefix).empty(); }
+    std::string last_row() { return table()._permanent_rows.empty() ? "" : table()._permanent_rows.back().second; }
+};
+
+TEST(GuiAcquisition, NewReportRuleFollowsTheScrewCountAndTheLastResultNumber) {
+    struct Case {
+        const char* name;
+        int results_before;  // results of a report opened with screw count 0
+        std::int64_t screws;
+        std::size_t reports;
+    } cases[] = {
+        {"first start, count 0", -1, 0, 1},
+        {"first start, count 3: a report all the same", -1, 3, 1},
+        {"last 5, count 4 keeps", 5, 4, 1},
+        {"last 5, count 5 keeps", 5, 5, 1},
+        {"last 5, count 9 keeps", 5, 9, 1},
+        {"last 5, count 3 opens", 5, 3, 2},
+        {"last 5, count 0 opens", 5, 0, 2},
+    };
+    for (const Case& c : cases) {
+        AcqRig rig;
+        for (int n = 1; n <= c.results_before; ++n) rig.tightening(n - 1, n);
+        rig.receive(start({.id = rig.next_id, .screws = c.screws}));
+        EXPECT_EQ(rig.live().m_trackers.size(), c.reports) << c.name;
+        EXPECT_EQ(rig.table().cbox_prg.call({"cget", "-values"}).to_list().size(), c.reports) << c.name;
+        // Every report covers its own rows.
+        EXPECT_EQ(rig.live().m_trackers.back()->_f_idx, std::max(c.results_before, 0) * (c.reports == 2)) << c.name;
+    }
+}
+
+TEST(GuiAcquisition, ModeTextsAndFreeRunAgainstTorqueTarget) {
+    struct Case {
+        std::int64_t ttm, prg_mode;
+        const char* text;
+    } cases[] = {{1, 0, "MODE: PEAK"}, {1, 1, "MODE: TRACK"}, {1, 2, "MODE: FIRST PEAK"},
+                 {1, 5, "MODE: ?"},    {0, 0, ""},           {0, 2, ""}};
+    AcqRig rig;
+    for (const Case& c : cases) {
+        rig.receive(start({.id = rig.next_id++, .prg_mode = c.prg_mode, .ttm = c.ttm}));
+        EXPECT_EQ(rig.gui->_get_mode_str(), c.text) << c.ttm << "/" << c.prg_mode;
+        if (*c.text) {
+            EXPECT_TRUE(rig.display_shows(c.text)) << c.text;
+        }
+    }
+    AcqRig fr;
+    fr.receive(start({.id = 4, .ttm = 0, .unit = 1}));
+    fr.receive(samples(4, {100.0, 300.0, 200.0}));
+    fr.gui->process();
+    EXPECT_TRUE(fr.live().is_free_run());
+    EXPECT_TRUE(fr.live().measures().empty());
+    EXPECT_TRUE(fr.live().m_trackers.empty());
+    EXPECT_FALSE(fr.live().only_one_measure().y_upper_lim);
+    EXPECT_EQ(fr.live().get_unit(), Units_e::NM);
+    fr.receive(result(4, record(1)));
+    EXPECT_TRUE(fr.table()._permanent_rows.empty()) << "a free-run result changes nothing";
+
+    AcqRig tt;
+    tt.receive(start({.id = 0, .unit = 1, .upper = 5000000}));
+    EXPECT_DOUBLE_EQ(tt.gui->_tq_max_disp, 5.0);
+    ASSERT_EQ(tt.live().measures().size(), 1u);
+    EXPECT_EQ(*tt.live().measures()[0]->y_upper_lim, 500.0);
+    EXPECT_EQ(tt.live().get_unit(), Units_e::NM);
+    EXPECT_EQ(tt.gui->chart_obj->get_unit(), Units_e::NM);
+    EXPECT_TRUE(tt.display_shows("TARGET: 2.0 Nm"));
+}
+
+TEST(GuiAcquisition, UnknownUnitIsShownInCnmAndLaterMessagesStillWork) {
+    AcqRig rig;
+    CaptureStdout out;
+    rig.receive(start({.id = 0, .unit = 9}));
+    EXPECT_EQ(rig.live().get_unit(), Units_e::CNM);
+    rig.receive(samples(0, {1.0, 2.0}));
+    rig.receive(peak("2,0 Nm"));
+    rig.receive(result(0, record(1, true, 150.0), true));
+    EXPECT_EQ(rig.table()._permanent_rows.size(), 1u);
+    EXPECT_NE(rig.last_row().find("150"), std::string::npos) << rig.last_row();
+    EXPECT_NE(out.text().find("unknown, cNm taken"), std::string::npos);
+    EXPECT_NE(out.text().find("unreadable"), std::string::npos);
+}
+
+TEST(GuiAcquisition, ResultPerProgramMode) {
+    {  // peak: the unit's peak replaces the curve's highest sample
+        AcqRig rig;
+        const auto id = rig.tightening(0, 1, "12.34", {5.0, 12.10, 8.0});
+        const auto m = rig.live().find_measure(static_cast<int>(id));
+        EXPECT_DOUBLE_EQ(m->y_list()[1], 12.34);
+        EXPECT_DOUBLE_EQ(m->t_list()[1], 0.01);
+        EXPECT_NE(rig.last_row().find("12.34"), std::string::npos) << rig.last_row();
+        EXPECT_TRUE(rig.display_shows("12.34"));
+    }
+    struct FirstPeak {
+        double curve_peak;
+        std::optional<std::string> peak_text;
+        const char* actual;
+        const char* max_line;
+    } fp[] = {
+        {11.2, "8.5", "8.5  cNm|", "MAX PEAK: 11.20 cNm|#d00000"},
+        {9.9, "8.5", "8.5  cNm|", "MAX PEAK: 9.90 cNm|#ffffff"},
+        {10.0, "8.5", "8.5  cNm|", "MAX PEAK: 10.00 cNm|#ffffff"},
+        {9.0, std::nullopt, "4.0  cNm|", "MAX PEAK: 9.00 cNm|#ffffff"},  // no peak text: the latest torque
+    };
+    for (const FirstPeak& c : fp) {
+        AcqRig rig;
+        rig.connect();
+        rig.receive(start({.id = 0, .screws = 0, .prg_mode = 2, .upper = 100000}));  // 10.0 cNm
+        rig.receive(samples(0, {3.0, c.curve_peak, 4.0}));
+        if (c.peak_text) rig.receive(peak(*c.peak_text));
+        rig.receive(result(0, record(1), true));
+        EXPECT_TRUE(rig.display_shows(c.actual)) << c.curve_peak << " " << testing::PrintToString(rig.display_texts());
+        EXPECT_EQ(rig.display_line("MAX PEAK"), c.max_line) << c.curve_peak;
+        // The curve stays as measured.
+        EXPECT_DOUBLE_EQ(rig.live().find_measure(0)->get_max_yval(), c.curve_peak);
+    }
+    {  // track: READY with 0, whatever the verdict
+        AcqRig rig;
+        rig.receive(start({.id = 0, .screws = 0, .prg_mode = 1}));
+        rig.receive(samples(0, {3.0, 4.0}));
+        rig.receive(peak("4.0"));
+        rig.receive(result(0, record(1, false), true));
+        EXPECT_TRUE(rig.display_shows("0  cNm|")) << testing::PrintToString(rig.display_texts());
+        EXPECT_EQ(rig.table()._permanent_rows.size(), 1u);
+    }
+}
+
+TEST(GuiAcquisition, PeakTextServesOneResultOnly) {
+    AcqRig rig;
+    rig.tightening(0, 1, "12.34");
+    EXPECT_NE(rig.last_row().find("12.34"), std::string::npos);
+    rig.tightening(1, 2, std::nullopt);
+    EXPECT_EQ(rig.last_row().find("12.34"), std::string::npos) << rig.last_row();
+    EXPECT_NE(rig.last_row().find("150"), std::string::npos) << "the unit's own actual torque: " << rig.last_row();
+    // A peak-text message without its text stores nothing.
+    rig.receive(Message(QCode_e::TQ_MAX_AS_STR));
+    EXPECT_FALSE(rig.gui->_tq_max_as_str);
+}
+
+TEST(GuiAcquisition, AutoPasteTypesOnlyAPlainNumber) {
+    struct Case {
+        int mode;
+        std::string text;
+        std::vector<RecordingKeystrokes::Typed> typed;
+    } cases[] = {
+        {1, "12.34", {{"12.34", false}}},
+        {2, "12.34", {{"12.34", true}}},
+        {2, " -3,5 ", {{" -3,5 ", true}}},
+        {0, "12.34", {}},
+        {3, "12.34", {}},
+        {1, "12.34; rm -rf", {}},
+        {2, "1e5", {}},
+        {1, "123456789012345678901", {}},
+    };
+    for (const Case& c : cases) {
+        AcqRig rig;
+        rig.gui->_autopaste_mode = c.mode;
+        CaptureStdout out;
+        rig.receive(peak(c.text));
+        EXPECT_EQ(rig.keys.typed, c.typed) << c.mode << " '" << c.text << "'";
+        EXPECT_EQ(rig.gui->_tq_max_as_str, c.text);
+        const bool refused = (c.mode == 1 || c.mode == 2) && c.typed.empty();
+        EXPECT_EQ(out.text().find("nothing typed") != std::string::npos, refused) << c.text;
+    }
+}
+
+TEST(GuiAcquisition, ProgramResetRemovesTheCurrentRunAndAnswers) {
+    AcqRig rig;
+    rig.connect();
+    rig.tightening(0, 1);
+    rig.tightening(1, 2);
+    rig.tightening(0, 1);  // second report
+    rig.tightening(1, 2);
+    rig.tightening(2, 3);
+    ASSERT_EQ(rig.live().m_trackers.size(), 2u);
+    rig.receive(Message(QCode_e::RESET_PRG_FROM_UNIT));
+    EXPECT_EQ(rig.sent_codes(), std::vector<std::string>{"RESET_DONE"});
+    EXPECT_EQ(rig.live().m_trackers.size(), 1u);
+    EXPECT_EQ(rig.live().measures().size(), 2u);
+    EXPECT_EQ(rig.table()._permanent_rows.size(), 2u);
+    EXPECT_EQ(rig.table()._last_n, 0) << "one down per removed row";
+    EXPECT_EQ(rig.table().cbox_prg.call({"cget", "-values"}).to_list().size(), 1u);
+    EXPECT_TRUE(rig.live().is_hidden_until_new_measure());
+    EXPECT_TRUE(rig.display_shows("0.0  cNm|")) << testing::PrintToString(rig.display_texts());
+    // A tightening under way in a report without result goes with it.
+    rig.next_id = 2;
+    rig.receive(start({.id = 2, .screws = 0}));
+    rig.receive(Message(QCode_e::RESET_PRG_FROM_UNIT));
+    EXPECT_EQ(rig.sent_codes(), std::vector<std::string>{"RESET_DONE"});
+    EXPECT_EQ(rig.live().measures().size(), 2u);
+    EXPECT_EQ(rig.live().m_trackers.size(), 1u);
+
+    // Nothing to remove, or a removal that fails: still answered.
+    AcqRig empty;
+    empty.receive(Message(QCode_e::RESET_PRG_FROM_UNIT));
+    EXPECT_EQ(empty.sent_codes(), std::vector<std::string>{"RESET_DONE"});
+    AcqRig broken;
+    broken.tightening(0, 1);
+    broken.live().m_trackers.back()->_l_idx = 3;  // claims more rows than the table has
+    CaptureStdout out;
+    broken.receive(Message(QCode_e::RESET_PRG_FROM_UNIT));
+    EXPECT_EQ(broken.sent_codes(), std::vector<std::string>{"RESET_DONE"});
+    EXPECT_NE(out.text().find("_qcode_reset_prg exception: "), std::string::npos) << out.text();
+}
+
+TEST(GuiAcquisition, ScrewResetWithdrawsTheLastResult) {
+    AcqRig rig;
+    rig.tightening(0, 1);
+    rig.tightening(1, 2);
+    rig.tightening(2, 3);
+    TableData recalculated = record(2);
+    recalculated.set_datafield_value(recalculated.id_max, 42.0, true);
+    rig.receive(make_message(QCode_e::RESET_SCREW_FROM_UNIT, recalculated));
+    EXPECT_EQ(rig.sent_codes(), std::vector<std::string>{"RESET_DONE"});
+    EXPECT_EQ(rig.table()._permanent_rows.size(), 2u);
+    EXPECT_EQ(rig.live().measures().size(), 2u);
+    EXPECT_EQ(rig.live().find_measure(2), nullptr);
+    EXPECT_EQ(rig.live().m_trackers.back()->_l_idx, 2);
+    EXPECT_DOUBLE_EQ(rig.live().m_trackers.back()->get_data().get_datafield_real(recalculated.id_max, true), 42.0);
+    EXPECT_DOUBLE_EQ(rig.table()._table_data.get_datafield_real(recalculated.id_max, true), 42.0);
+
+    AcqRig one;
+    one.tightening(0, 1);
+    one.receive(make_message(QCode_e::RESET_SCREW_FROM_UNIT, record(0)));
+    EXPECT_EQ(one.sent_codes(), std::vector<std::string>{"RESET_DONE"});
+    EXPECT_TRUE(one.live().m_trackers.empty());
+    EXPECT_TRUE(one.table()._permanent_rows.empty());
+
+    AcqRig fr;
+    fr.tightening(0, 1);
+    fr.receive(start({.id = 1, .ttm = 0}));
+    fr.receive(make_message(QCode_e::RESET_SCREW_FROM_UNIT, recalculated));
+    EXPECT_EQ(fr.sent_codes(), std::vector<std::string>{"RESET_DONE"});
+    EXPECT_EQ(fr.table()._permanent_rows.size(), 1u) << "free run withdraws nothing";
+    EXPECT_DOUBLE_EQ(fr.table()._table_data.get_datafield_real(recalculated.id_max, true), 42.0);
+
+    AcqRig bad;  // no record in the message
+    CaptureStdout out;
+    bad.receive(Message(QCode_e::RESET_SCREW_FROM_UNIT));
+    EXPECT_EQ(bad.sent_codes(), std::vector<std::string>{"RESET_DONE"});
+    EXPECT_NE(out.text().find("_qcode_reset_screw exception: "), std::string::npos);
+}
+
+TEST(GuiAcquisition, ATighteningWithoutResultLosesNothingAfterIt) {
+    AcqRig rig;
+    rig.tightening(0, 1);
+    rig.receive(start({.id = 1, .screws = 1}));  // its result never comes
+    rig.receive(samples(1, {9.0, 9.5}));
+    rig.next_id = 2;
+    rig.tightening(1, 2, "3.0", {1.0, 3.0});
+    ASSERT_EQ(rig.table()._permanent_rows.size(), 2u);
+    EXPECT_EQ(rig.table()._permanent_rows[1].first, 2);
+    EXPECT_DOUBLE_EQ(rig.live().find_measure(2)->get_max_yval(), 3.0);
+    // The same id announced again starts that curve afresh.
+    rig.receive(start({.id = 1, .screws = 2}));
+    EXPECT_EQ(rig.live().find_measure(1)->sample_cnt(), 0);
+}
+
+TEST(GuiAcquisition, ComparisonAndReportSelectionCallbacks) {
+    AcqRig rig;
+    for (int i = 0; i < 10; ++i) rig.tightening(i == 0 || i == 4 || i == 7 ? 0 : 1, i == 0 || i == 4 || i == 7 ? 1 : 2);
+    ASSERT_EQ(rig.live().m_trackers.size(), 3u);
+    const auto some = rig.gui->get_comparable_measures({{3, "three"}, {-1, "none"}, {99, "none"}});
+    ASSERT_TRUE(some);
+    ASSERT_EQ(some->size(), 1u);
+    EXPECT_EQ((*some)[0].first->id(), 3);
+    EXPECT_EQ((*some)[0].second, "three");
+    EXPECT_FALSE(rig.gui->get_comparable_measures({{-1, "a"}, {10, "b"}}));
+
+    rig.gui->compare_measures(*some);
+    EXPECT_FALSE(rig.gui->popup_compare_measures);
+    const auto two = rig.gui->get_comparable_measures({{1, "one"}, {2, "two"}});
+    rig.gui->compare_measures(*two);
+    ASSERT_TRUE(rig.gui->popup_compare_measures);
+    tk::test::pump();
+
+    EXPECT_EQ(rig.gui->_table_get_tracker_cb(-1), nullptr);
+    EXPECT_EQ(rig.gui->_table_get_tracker_cb(3), nullptr);
+    EXPECT_EQ(rig.gui->_table_get_tracker_cb(1), rig.live().m_trackers[1]);
+
+    rig.table().cbox_prg.call({"current", 1});
+    CaptureStdout out;
+    const auto picked = rig.gui->_table_prg_selected_cb();
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->first, 4);
+    EXPECT_EQ(picked->last, 7);
+    EXPECT_EQ(out.text(), "_table_prg_selected_cb  tracker 1 first_idx 4, last_idx 7\n");
+}
+
+}  // namespace
