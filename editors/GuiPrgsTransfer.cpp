@@ -219,6 +219,8 @@ void GuiPrgs::adopt_programs(std::vector<PrgsData> blocks, int prg_curr) {
 }
 
 void GuiPrgs::change_unit(int from_unit, int to_unit) {
+    // The unit already shown: a conversion would only round typed texts.
+    if (from_unit == to_unit) return;
     struct Conv {
         GuiWdg* w;
         tk::StringVar* var;

@@ -8,7 +8,7 @@ packages=(
   tcl-dev tk-dev libtk-img libx11-dev
   libcairo2-dev libpango1.0-dev
   libxlsxwriter-dev libxdo-dev
-  fonts-crosextra-carlito fonts-dejavu-core fontconfig
+  fonts-crosextra-carlito fonts-dejavu-core fonts-symbola fontconfig
   xvfb xauth x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-openpyxl

@@ -37,6 +37,16 @@ struct LoadingGuard {
     bool& _flag;
 };
 
+// A count cell of the header read back; empty before the first record.
+std::int64_t header_count(const tk::StringVar& cell, const char* what) {
+    const std::string text = cell.get();
+    const std::optional<std::int64_t> count = parse_int(text);
+    if (!count)
+        throw std::invalid_argument(std::string("insert_row: the header's ") + what + " count is not a whole number: \"" +
+                                    text + "\"");
+    return *count;
+}
+
 const char* state_word(bool enabled) { return enabled ? "!disabled" : "disabled"; }
 
 }  // namespace
@@ -192,7 +202,6 @@ void Table::set_header(const TableData& table_data) {
         for (double& v : torques) v = convert_from_to(units::CNM, unit, v);
 
     _table_data = table_data;
-    _shown_counts = std::pair{ok, nok};
     using H = HeaderValue_e;
     _textvar(H::SCREWS_TOTAL).set("/" + format_int(screws));
     _textvar(H::SCREWS_OK).set(format_int(ok));
@@ -220,7 +229,6 @@ void Table::clean() {
     for (H v : {H::SCREWS_OK, H::SCREWS_NOK, H::MAX, H::MIN, H::USL, H::LSL, H::AVG, H::TOL, H::CM, H::CMK,
                 H::SPREAD, H::STD})
         _textvar(v).set("0");
-    _shown_counts = std::pair<std::int64_t, std::int64_t>{0, 0};
     refresh_tool_info();
 }
 
@@ -244,9 +252,12 @@ std::string Table::get_row_default_field_separator() { return std::string(ROW_FI
 void Table::track_last_measure(const Measure& measure) { _last_measure_id = measure.id(); }
 
 void Table::insert_row(bool new_prg, bool skip_tq_actual_coversion) {
-    if (!_shown_counts) throw std::logic_error("insert_row: the header shows no result yet");
+    // The number is what the header's count cells show, whoever wrote them.
+    const std::int64_t ok = header_count(_textvar(HeaderValue_e::SCREWS_OK), "OK");
+    const std::int64_t nok = header_count(_textvar(HeaderValue_e::SCREWS_NOK), "NOK");
+    std::int64_t n = 0;
+    if (__builtin_add_overflow(ok, nok, &n)) throw std::invalid_argument("insert_row: the header's counts are too large");
     if (!_last_measure_id) throw std::logic_error("insert_row: no measure tracked");
-    const std::int64_t n = _shown_counts->first + _shown_counts->second;
     ResultRow row = build_result_row(_table_data, n, _clock, skip_tq_actual_coversion);
 
     _rows_windup = _last_n >= n || new_prg;

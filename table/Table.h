@@ -95,9 +95,10 @@ public:
 
     // --- result rows and report list ---
     // Builds the row of _table_data and adds it; new_prg starts a fresh view.
-    // The row is complete before anything changes: a failure (no header shown
-    // yet, no measure tracked, an actual that is not a number) leaves the
-    // table as it was.
+    // Its number is the OK count plus the NOK count that the header shows.
+    // The row is complete before anything changes: a failure (a count cell
+    // that is not a whole number, as before the first header; no measure
+    // tracked; an actual that is not a number) leaves the table as it was.
     void insert_row(bool new_prg = false, bool skip_tq_actual_coversion = false);
     void track_last_measure(const Measure& measure);
     // Removes the newest result; its line goes too when it is shown. Throws
@@ -169,7 +170,6 @@ private:
     GetTrackerCb _get_tracker_cb;
 
     std::vector<tk::StringVar> _textvars;  // index = HeaderValue_e
-    std::optional<std::pair<std::int64_t, std::int64_t>> _shown_counts;  // OK, NOK as the header shows them
     std::vector<std::string> _report_entries;  // the selector's values
 
     // Positions in _permanent_rows of the lines shown, line i at item i.

@@ -1,3 +1,4 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include "tests/editors/EditorsTestUtil.h"
@@ -79,6 +80,45 @@ TEST(GuiPrgsTest, PickerCaptionsAndFieldsStandWhereTheFormPutsThem) {
         EXPECT_TRUE(found) << p.lbls_strings[i];
     }
     EXPECT_EQ(p.trig_container.cget_str("-text"), "TRIGGER");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether some installed font has a glyph for every character of utf8: the
+// toolkit falls back from the widget's font to any font that has one, and
+// without any it draws an empty box.
+bool every_character_has_a_font(const std::string& utf8) {
+    FcBool ok = FcTrue;
+    const auto* p = reinterpret_cast<const FcChar8*>(utf8.data());
+    int left = static_cast<int>(utf8.size());
+    while (ok && left > 0) {
+        FcChar32 c = 0;
+        const int n = FcUtf8ToUcs4(p, &c, left);
+        if (n <= 0) return false;
+        FcCharSet* set = FcCharSetCreate();
+        FcCharSetAddChar(set, c);
+        FcPattern* pat = FcPatternCreate();
+        FcPatternAddCharSet(pat, FC_CHARSET, set);
+        FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet* fonts = FcFontList(nullptr, pat, os);
+        ok = fonts && fonts->nfont > 0;
+        if (fonts) FcFontSetDestroy(fonts);
+        FcObjectSetDestroy(os);
+        FcPatternDestroy(pat);
+        FcCharSetDestroy(set);
+        p += n;
+        left -= n;
+    }
+    return ok;
+}
+
+TEST(GuiPrgsTest, TheCopyButtonsSymbolHasAFontThatDrawsIt) {
+    etest::Editors ed(false);
+    const std::string text = ed.prgs->btn_copy_paste.cget_str("-text");
+    ASSERT_EQ(text, "\u29C9");
+    EXPECT_TRUE(every_character_has_a_font(text)) << "no installed font draws the copy button's symbol";
 }
 
 }  // namespace

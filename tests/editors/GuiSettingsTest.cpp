@@ -142,6 +142,25 @@ TEST(GuiSettingsTest, PickingAUnitConvertsEveryTorqueOrNothing) {
     EXPECT_NE(ed.dialogs.calls[0].message.find("TORQUE MIN"), std::string::npos);
 }
 
+TEST(GuiSettingsTest, PickingTheUnitAlreadyShownLeavesEveryTorqueTextAsTyped) {
+    // An empty MIN is being typed: there is nothing to convert, so nothing to refuse either.
+    for (const char* min_text : {"0.5", ""})
+    for (int unit = Units_e::CNM; unit <= Units_e::OZIN; ++unit) {
+        SCOPED_TRACE(std::string(UNITS_AS_STRINGS[unit]) + ", MIN \"" + min_text + "\"");
+        Editors ed;
+        GuiPrgs& p = *ed.prgs;
+        if (unit != Units_e::CNM) etest::set_unit(ed, unit);
+        p._textvar_tqtarg.set("12.345");
+        p._textvar_trigger_lvl.set("0.005");
+        p._textvar_tqmin.set(min_text);
+        const std::vector<std::string> before = etest::form_state(p);
+        etest::set_unit(ed, unit);
+        EXPECT_EQ(etest::form_state(p), before);
+        EXPECT_EQ(ed.settings->get_current_unit(), unit);
+        EXPECT_TRUE(ed.dialogs.calls.empty());
+    }
+}
+
 TEST(GuiSettingsTest, ThePasscodeHoldsFourDigitsHoweverTheTextComesIn) {
     Editors ed;
     GuiSettings& s = *ed.settings;

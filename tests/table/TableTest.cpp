@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +253,37 @@ TEST(TableRows, NothingToBuildFrom) {
     EXPECT_THROW(t.remove_last_prg(), std::logic_error);
     EXPECT_TRUE(t._permanent_rows.empty());
     EXPECT_EQ(t._last_n, 0);
+}
+
+TEST_F(TableFixture, RowNumberIsWhatTheHeaderCountsShow) {
+    int id = 0;
+    const auto add_row = [&] {
+        win.store.append_new_measure(id);
+        table.track_last_measure(*win.store.find_measure(id++));
+        table.insert_row(true);
+        return table._permanent_rows.back().second.substr(0, 2);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> write;
+        std::string number;
+    };
+    const Step steps[] = {
+        {"a result's counts", [&] { table.set_header(result(3, 1)); }, "04"},
+        {"OK cell written alone", [&] { table.set_header_value(HeaderValue_e::SCREWS_OK, 7); }, "08"},
+        {"NOK cell written alone", [&] { table.set_header_value(HeaderValue_e::SCREWS_NOK, 12); }, "19"},
+        {"header cleaned", [&] { table.clean(); }, "00"},
+    };
+    for (const Step& s : steps) {
+        s.write();
+        EXPECT_EQ(add_row(), s.number) << s.name;
+    }
+    // A count cell that is no whole number fails the row and changes nothing.
+    table.set_header_value(HeaderValue_e::SCREWS_NOK, "x");
+    EXPECT_THROW(add_row(), std::invalid_argument);
+    EXPECT_EQ(table._permanent_rows.size(), 1u) << "the row added since the clean";
+    EXPECT_EQ(table._last_n, 0);
+    EXPECT_EQ(lines(table).size(), 1u);
 }
 
 TEST_F(TableFixture, ReportsPickRemoveAndNeverMixViews) {
