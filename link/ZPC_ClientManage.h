@@ -109,7 +109,8 @@ public:
     using TorqueTime = std::pair<std::int64_t, double>;
 
     // The address may also be given later with SetIpAddress (and the port
-    // with SetPort) before ZPC_CMD_START_CONNECTION. Every time-out reads clock.
+    // with SetPort) before ZPC_CMD_START_CONNECTION. Every time-out reads clock,
+    // at most once per step.
     explicit ZPC_ClientManage(std::string IpAddr = {}, int Port = ZPC_DEFAULT_PORT,
                               const Clock& clock = SystemClock());
     ~ZPC_ClientManage();
@@ -120,7 +121,8 @@ public:
     void SetIpAddress(const std::string& IpAddress) { IpAddr = IpAddress; }
     void SetPort(int port) { Port = port; }
     // The longest one step waits for the unit's bytes: ZPC_RX_WAIT_S unless
-    // set; 0 never waits (for a caller that plays the unit in its own thread).
+    // set; 0 never waits (for a caller that plays the unit itself and has sent
+    // what the step is to read before the step).
     void SetReceiveWait(double seconds) { _rx_wait_s = seconds; }
     // ZPC_CMD_START_CONNECTION, ZPC_CMD_DOWNLOAD_REQ or ZPC_CMD_UPLOAD_REQ. A
     // transfer asked for outside the idle state waits until the client is idle.

@@ -67,12 +67,15 @@ std::optional<Message> MessageQueue::get_nowait() {
 std::optional<Message> MessageQueue::get(std::chrono::milliseconds timeout) {
     // A taker that follows a stream finds the next message a moment later
     // most of the time: looking for it briefly before sleeping spares the
-    // sender a wake-up call per message.
-    if (timeout.count() > 0) {
+    // sender a wake-up call per message. A taker whose last wait came to
+    // nothing is not following one, and sleeps at once.
+    if (timeout.count() > 0 && _streaming.load(std::memory_order_relaxed)) {
         for (int i = 0; i < SPIN_LOOKS && _count.load(std::memory_order_acquire) == 0; ++i) std::this_thread::yield();
     }
     std::unique_lock lock(_mtx);
-    if (!_cv.wait_for(lock, timeout, [this] { return !_items.empty(); })) return std::nullopt;
+    const bool got = _cv.wait_for(lock, timeout, [this] { return !_items.empty(); });
+    _streaming.store(got, std::memory_order_relaxed);
+    if (!got) return std::nullopt;
     Message m = std::move(_items.front());
     _items.pop_front();
     _count.store(_items.size(), std::memory_order_release);

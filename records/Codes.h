@@ -193,4 +193,6 @@ private:
     // The number of items, read without the lock so that a taker polling an
     // empty queue (once per pass of a busy loop) takes no lock.
     std::atomic<std::size_t> _count{0};
+    // The last blocking take found a message (see get).
+    std::atomic<bool> _streaming{false};
 };
