@@ -60,7 +60,10 @@ struct Decoded {
 Decoded decode(std::span<const std::uint8_t> file, const SettingsData& current_settings,
                const std::vector<PrgsData>& current_programs);
 
-// Why these settings cannot be shown, or empty when they can.
+// Why these settings cannot be shown, or empty when they can. Never names
+// the passcode's value.
 std::string settings_range_error(const SettingsData& settings);
+// "passcode is not four digits" when it is not, else empty.
+std::string passcode_error(const SettingsData& settings);
 
 }  // namespace config_file

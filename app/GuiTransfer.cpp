@@ -5,6 +5,7 @@
 
 #include "app/Gui.h"
 #include "app/MessageItems.h"
+#include "editors/EditorErrors.h"
 #include "records/CommonVars.h"
 #include "tk/Functions.h"
 
@@ -71,7 +72,14 @@ void Gui::_qcode_progress(const Message& packet) {
 }
 
 void Gui::_qcode_downloaded_data_available(const Message& packet) {
-    _adopt_configuration(settings_item(packet, 1), programs_item(packet, 2), "unit");
+    try {
+        _adopt_configuration(settings_item(packet, 1), programs_item(packet, 2), "unit");
+    } catch (const RecordRefused& e) {
+        // Nothing was adopted; the operator must not be told the download worked.
+        _close_progress();
+        _dialogs.show_error("Error", std::string("Download not used: ") + e.what());
+        return;
+    }
     _close_progress();
     _dialogs.show_info("Info", "Download completed!");
 }

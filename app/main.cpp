@@ -11,6 +11,13 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libX11\nleak:libfontconfig\nleak:libXft\nleak:libtk8.6\nleak:libtcl8.6\nleak:libxcb\n";
 }
 
+// Fontconfig fills its caches on a thread of its own and pango reads them on
+// the main thread, synchronised inside those libraries where ThreadSanitizer
+// cannot see it.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\nrace:libpango-1.0.so\n";
+}
+
 int main(int, char** argv) {
     try {
         tk::Interp::create(argv[0]);

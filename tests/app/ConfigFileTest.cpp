@@ -129,6 +129,7 @@ TEST(ConfigFile, FilesThatDoNotMatchTheirKeyOrHoldImpossibleValuesAreRefused) {
         {"key 4 with the size of key 5", key4_with_key5_size, "needs 16229"},
         {"display unit 5", with(4, 5), "display unit 5"},
         {"language 6", with(8, 6), "language 6"},
+        {"passcode of five digits", with(21, 43210), "passcode is not four digits"},
         {"reset type 3", with(12, 3), "reset type 3"},
         {"barcode mode 3", with(16, 3), "barcode mode 3"},
         {"current program 0", with(25, 0), "current program 0"},
@@ -140,6 +141,7 @@ TEST(ConfigFile, FilesThatDoNotMatchTheirKeyOrHoldImpossibleValuesAreRefused) {
         EXPECT_FALSE(d.ok());
         EXPECT_NE(d.error.find(row.error_has), std::string::npos) << d.error;
         EXPECT_EQ(d.error.find("4321"), std::string::npos) << "the passcode is never shown";
+        EXPECT_EQ(d.error.find("43210"), std::string::npos);
     }
 }
 

@@ -116,6 +116,31 @@ TEST(GuiTransfer, CurrentProgramOutsideTheListShowsProgramOne) {
     }
 }
 
+TEST(GuiTransfer, DownloadTheFormsCannotShowChangesNothing) {
+    const std::pair<const char*, int> rows[] = {{"language outside its list", 0}, {"passcode of five digits", 1}};
+    for (const auto& [what, which] : rows) {
+        SCOPED_TRACE(what);
+        GuiRig rig;
+        rig.connect();
+        invoke("Actions", "Download");
+        Message m = download(17, Units_e::NM);
+        SettingsData s = m.get<SettingsData>(1);
+        if (which == 0) s.set_datafield_value(s.id_language, std::int64_t{9});
+        if (which == 1) s.set_datafield_value(s.id_passcode, std::int64_t{43210});
+        m.item(1) = MsgItem(std::move(s));
+        const std::vector<PrgsData> before = rig.gui->prgs_obj->data_blocks;
+        CaptureStdout out;
+        rig.receive(std::move(m));
+        EXPECT_FALSE(toplevel_titled("Download").valid());
+        ASSERT_EQ(rig.dialogs.calls.size(), 1u);
+        EXPECT_EQ(rig.dialogs.calls[0].title, "Error");
+        EXPECT_EQ(rig.dialogs.calls[0].message.find("43210"), std::string::npos);
+        EXPECT_EQ(out.text().find("43210"), std::string::npos);
+        EXPECT_EQ(rig.gui->prgs_obj->data_blocks, before);
+        EXPECT_EQ(rig.gui->prgs_obj->get_prg_curr(), 1);
+    }
+}
+
 TEST(GuiTransfer, UploadSendsCopiesOfTheFormsAsTheyStand) {
     GuiRig rig;
     invoke("Actions", "Upload");
