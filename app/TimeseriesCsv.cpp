@@ -38,7 +38,13 @@ void append_timeseries(std::string& out, std::string_view row_text, std::span<co
 }
 
 void export_timeseries(const std::string& path, const ComparableRows& pairs) {
+    // About 16 characters per sample and number: one allocation instead of
+    // a doubling series over tens of megabytes.
+    std::size_t estimate = 0;
+    for (const auto& [measure, text] : pairs)
+        estimate += text.size() + 24 + (measure ? measure->t_list().size() * 32 : 0);
     std::string csv;
+    csv.reserve(estimate);
     for (const auto& [measure, text] : pairs) {
         if (!measure) throw std::runtime_error("no measure for the row " + text);
         append_timeseries(csv, text, measure->t_list(), measure->y_list());
