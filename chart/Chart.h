@@ -11,7 +11,7 @@
 //   live.set_limit_interval_data(100.0, 200.0);   // cNm
 //   live.save_samples(id, samples);               // every samples message
 //   live.update_chart();                          // every 10 ms while connected
-//   display.set(live.get_actual_value(), live.get_peak_value());
+//   display.update({.tq_actual = live.get_actual_value(), .status = display::TIGHTENING});
 //
 //   Chart report(stats_tab, {.col = 1, .row = 0});
 //   report.plot_measure(live.find_measure(id).get());   // bands and caption in its unit
