@@ -121,13 +121,3 @@ void BM_WholeProgramFedByFakeUnit(benchmark::State& state) {
 
 BENCHMARK(BM_SamplesBatchInMainWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeProgramFedByFakeUnit)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    tk::Interp::create(argv[0]);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    tk::Interp::destroy();
-    return 0;
-}

@@ -119,13 +119,3 @@ BENCHMARK(BM_PassWithoutNewSample)->Arg(1000)->Arg(100000)->Unit(benchmark::kMic
 BENCHMARK(BM_PassAppending10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreCostOnLiveChart)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    tk::Interp::create(argv[0]);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    tk::Interp::destroy();
-    return 0;
-}

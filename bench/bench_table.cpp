@@ -49,12 +49,3 @@ void BM_ShowReport(benchmark::State& state) {
 BENCHMARK(BM_ShowReport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    tk::Interp::create(argv[0]);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    tk::Interp::destroy();
-    return 0;
-}
