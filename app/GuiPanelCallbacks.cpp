@@ -62,13 +62,9 @@ std::optional<ComparableRows> Gui::get_comparable_measures(const std::vector<Tab
 
 void Gui::compare_measures(const ComparableRows& measures) {
     if (measures.size() < 2) return;
-    MeasureRowPairs pairs;
-    pairs.reserve(measures.size());
-    // The window only draws them; they are the chart's own measures.
-    for (const auto& [m, text] : measures) pairs.emplace_back(std::const_pointer_cast<Measure>(m), text);
     popup_compare_measures.reset();
-    popup_compare_measures = std::make_unique<GuiComparePopup>(tk::winfo_int("x", root),
-                                                               tk::winfo_int("y", root), std::move(pairs));
+    popup_compare_measures =
+        std::make_unique<GuiComparePopup>(tk::winfo_int("x", root), tk::winfo_int("y", root), measures);
     popup_compare_measures->set_unit(
         static_cast<int>(table_obj->_table_data.get_datafield_int(table_obj->_table_data.id_unit)));
     popup_compare_measures->open();

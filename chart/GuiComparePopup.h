@@ -23,7 +23,7 @@
 #include "widgets/CustomPopup.h"
 
 // Selected result rows: each row's measure and its text.
-using MeasureRowPairs = std::vector<std::pair<std::shared_ptr<Measure>, std::string>>;
+using MeasureRowPairs = std::vector<std::pair<std::shared_ptr<const Measure>, std::string>>;
 
 class GuiComparePopup : public CustomPopup {
 public:
