@@ -7,6 +7,7 @@
 #include "tk/Error.h"
 #include "tk/Functions.h"
 #include "tk/Interp.h"
+#include "widgets/Pictures.h"
 
 LmxApp::LmxApp(LmxAppOptions options) : app_windwow(tk::Widget::root()) {
     tk::wm({"title", app_windwow, std::string("Marvane ") + MVN_VERSION_STR});
@@ -14,9 +15,9 @@ LmxApp::LmxApp(LmxAppOptions options) : app_windwow(tk::Widget::root()) {
     tk::wm({"protocol", app_windwow, "WM_DELETE_WINDOW", _close_cmd});
     // A missing or unreadable icon is not worth refusing to start.
     try {
-        tk::set_icon_from_ico(app_windwow, "imgs/favicon.ico", true);
+        tk::set_icon_from_ico(app_windwow, picture_bytes("favicon.ico"), true);
     } catch (const tk::Error& e) {
-        std::cout << "window icon imgs/favicon.ico: " << tk::one_line(e.what()) << std::endl;
+        std::cout << "window icon favicon.ico: " << tk::one_line(e.what()) << std::endl;
     }
     _configure_binding =
         tk::bind(app_windwow, "<Configure>", [this](const tk::Event& e) { _on_window_resize(e); });

@@ -6,6 +6,7 @@
 
 #include "tk/Call.h"
 #include "tk/Functions.h"
+#include "widgets/Pictures.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ void Gui::_build_menus() {
     command(report_menu, "Save all reports", [this] { call_save_all_reports(); });
     command(report_menu, "Save last report's timeseries", [this] { call_export_measure_csv(); });
     command(report_menu, "Save all reports' timeseries", [this] { call_export_all_measure_csv(); });
-    off_toggle_img = tk::Photo::from_file("imgs/toggle_off.gif");
-    on_toggle_img = tk::Photo::from_file("imgs/toggle_on.gif");
+    off_toggle_img = load_picture("toggle_off.gif");
+    on_toggle_img = load_picture("toggle_on.gif");
     report_menu_autosave_entry_idx = 4;
     toggle(report_menu, "Autosave last report   ", [this] { call_toggle_autosave(); });
     report_menu.call({"add", "separator"});

@@ -26,9 +26,18 @@ target_include_directories(marvane_xdo INTERFACE ${XDO_INCLUDE_DIR})
 target_link_libraries(marvane_xdo INTERFACE ${XDO_LIBRARY})
 add_library(marvane::xdo ALIAS marvane_xdo)
 
+# Running the program needs none of the test tools: without GoogleTest (and
+# its gmock) the tests are left out for this configuration only, so that they
+# come back on their own once scripts/install-deps.sh --test has installed it.
 if(MARVANE_TESTS)
-  find_package(GTest REQUIRED)
-  include(GoogleTest)
+  find_package(GTest)
+  if(GTest_FOUND AND TARGET GTest::gtest AND TARGET GTest::gmock)
+    include(GoogleTest)
+  else()
+    message(STATUS "GoogleTest with gmock not found: the tests are not built "
+                   "(scripts/install-deps.sh --test installs what they need)")
+    set(MARVANE_TESTS OFF)
+  endif()
 endif()
 if(MARVANE_BENCH)
   find_package(benchmark REQUIRED)

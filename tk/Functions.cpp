@@ -57,14 +57,14 @@ int winfo_int(std::string_view what, const Widget& w) { return winfo(what, w).to
 Obj wm(std::initializer_list<Obj> args) { return call_with({"wm"}, args); }
 double pixels_per_inch(const Widget& w) { return call({"winfo", "fpixels", w, "1i"}).to_double(); }
 
-void set_icon_from_ico(const Widget& w, const std::string& ico_path, bool for_new_windows) {
+void set_icon_from_ico(const Widget& w, std::span<const std::uint8_t> ico, bool for_new_windows) {
     call({"package", "require", "img::ico"});
     // The window manager picks the size it wants; Tk copies the pixels, so
     // the photos can go once the icon is set.
     std::vector<Photo> photos;
     for (int index = 0;; ++index) {
         try {
-            photos.push_back(Photo::from_file(ico_path, "ico -index " + std::to_string(index)));
+            photos.push_back(Photo::from_data(ico, "ico -index " + std::to_string(index)));
         } catch (const Error&) {
             if (index == 0) throw;
             break;

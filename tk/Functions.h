@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,10 +48,10 @@ Obj winfo(std::string_view what, const Widget& w);  // winfo what w
 int winfo_int(std::string_view what, const Widget& w);
 Obj wm(std::initializer_list<Obj> args);          // wm args...
 double pixels_per_inch(const Widget& w = Widget::root());  // winfo fpixels w 1i
-// Sets w's window icon from every picture in an .ico file (Img package's
-// reader); with for_new_windows, toplevels made later get it too. Throws
-// tk::Error when the package or the file cannot be read.
-void set_icon_from_ico(const Widget& w, const std::string& ico_path, bool for_new_windows);
+// Sets w's window icon from every picture of an .ico file's bytes (Img
+// package's reader); with for_new_windows, toplevels made later get it too.
+// Throws tk::Error when the package is missing or the bytes hold no icon.
+void set_icon_from_ico(const Widget& w, std::span<const std::uint8_t> ico, bool for_new_windows);
 
 // --- fonts ---
 int font_measure(const Obj& font, std::string_view utf8);      // width in pixels

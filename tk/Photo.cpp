@@ -4,6 +4,7 @@
 #include <tk.h>
 
 #include <bit>
+#include <limits>
 
 #include "tk/Call.h"
 #include "tk/Error.h"
@@ -22,6 +23,22 @@ Photo Photo::from_file(const std::string& path, std::string_view format) {
         call({"image", "create", "photo", name, "-file", path});
     else
         call({"image", "create", "photo", name, "-file", path, "-format", format});
+    return Photo(name);
+}
+
+Photo Photo::from_data(std::span<const std::uint8_t> bytes, std::string_view format) {
+    // Tk makes an empty photo of empty data; here that is a missing picture.
+    if (bytes.empty()) throw Error("no picture data");
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw Error("picture data too large");
+    // A byte array rather than a string: the readers take its bytes as they
+    // are, where a string would be taken for base64 text.
+    Obj data = Obj::borrow(Tcl_NewByteArrayObj(bytes.data(), static_cast<int>(bytes.size())));
+    std::string name = fresh_name();
+    if (format.empty())
+        call({"image", "create", "photo", name, "-data", data});
+    else
+        call({"image", "create", "photo", name, "-data", data, "-format", format});
     return Photo(name);
 }
 

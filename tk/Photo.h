@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ public:
     // Reads a picture file (PNG and GIF natively; more once the Img package
     // is loaded). Throws tk::Error when it cannot be read.
     static Photo from_file(const std::string& path, std::string_view format = {});
+    // The same from a picture's bytes held in memory (handed over as one
+    // binary value, never as text). Throws tk::Error when they cannot be read.
+    static Photo from_data(std::span<const std::uint8_t> bytes, std::string_view format = {});
     static Photo blank(int width, int height);
 
     Photo(Photo&& o) noexcept;

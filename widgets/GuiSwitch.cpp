@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "widgets/Pictures.h"
+
 GuiSwitch::GuiSwitch(int id, const tk::Widget& master, const std::string& text, std::function<void()> cmd)
     : GuiWdg(id), master(master) {
-    offImg = tk::Photo::from_file("imgs/ToggleOff.PNG");
-    onImg = tk::Photo::from_file("imgs/ToggleOn.PNG");
+    offImg = load_picture("ToggleOff.PNG");
+    onImg = load_picture("ToggleOn.PNG");
     this->cmd = std::move(cmd);
     _wdg = tk::Widget::create(master, "ttk::label",
                               {"-compound", "left", "-image", offImg, "-background", "white", "-foreground", "black",

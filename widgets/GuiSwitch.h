@@ -14,8 +14,9 @@
 
 class GuiSwitch : public GuiWdg {
 public:
-    // Loads imgs/ToggleOff.PNG and imgs/ToggleOn.PNG (tk::Error when either
-    // cannot be read) and makes the label in master without placing it.
+    // Makes its own photos of the pictures ToggleOff.PNG and ToggleOn.PNG
+    // (tk::Error when either cannot be read) and the label in master,
+    // without placing it.
     GuiSwitch(int id, const tk::Widget& master, const std::string& text = "OFF",
               std::function<void()> cmd = {});
     // The label's binding refers to this object: it stays where it was made.

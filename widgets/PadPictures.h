@@ -6,13 +6,13 @@
 #include "tk/Photo.h"
 
 struct PadPictures {
-    tk::Photo shift;   // imgs/ShiftWhite.png
-    tk::Photo del;     // imgs/DeleteWhite.png
-    tk::Photo esc;     // imgs/XIconRed.png
-    tk::Photo ok;      // imgs/OkIcon.png
+    tk::Photo shift;   // ShiftWhite.png
+    tk::Photo del;     // DeleteWhite.png
+    tk::Photo esc;     // XIconRed.png
+    tk::Photo ok;      // OkIcon.png
 };
 
-// Reads the four pictures on the first call (tk::Error when one cannot be
-// read: call it at start-up so that a missing picture stops the program
-// there) and returns the same set afterwards.
+// Makes the four photos on the first call (tk::Error when one cannot be
+// read: call it at start-up so that such a failure stops the program there)
+// and returns the same set afterwards.
 const PadPictures& pad_pictures();

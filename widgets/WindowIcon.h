@@ -1,6 +1,6 @@
 #pragma once
 #include "tk/Widget.h"
 
-// Gives a window the program icon imgs/favicon.ico. Throws tk::Error when the
-// file cannot be read.
+// Gives a window the program icon (the built-in picture favicon.ico). Throws
+// tk::Error when it cannot be read (the Img package missing).
 void set_window_icon(const tk::Widget& window);

@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -14,6 +14,7 @@
 #include "tests/app/XClient.h"
 #include "tests/support/tk/TkTest.h"
 #include "tk/Tk.h"
+#include "widgets/Pictures.h"
 
 namespace {
 
@@ -41,12 +42,13 @@ TEST(Application, EveryPictureLoads) {
                            "OkIcon.png",   "XIconRed.png",  "ShiftWhite.png"};
     for (const char* f : files) {
         SCOPED_TRACE(f);
-        tk::Photo p = tk::Photo::from_file(std::string("imgs/") + f);
+        tk::Photo p = load_picture(f);
         EXPECT_GE(p.width(), 16);
         EXPECT_GE(p.height(), 16);
     }
-    EXPECT_NO_THROW(tk::set_icon_from_ico(tk::Widget::root(), "imgs/favicon.ico", false));
-    EXPECT_THROW(tk::set_icon_from_ico(tk::Widget::root(), "imgs/missing.ico", false), tk::Error);
+    EXPECT_NO_THROW(tk::set_icon_from_ico(tk::Widget::root(), picture_bytes("favicon.ico"), false));
+    EXPECT_THROW(tk::set_icon_from_ico(tk::Widget::root(), picture_bytes("OkIcon.png"), false), tk::Error)
+        << "a picture that is no icon";
 }
 
 // --- the real program, seen from another X client ---
@@ -57,9 +59,9 @@ struct ProgramRun {
     std::string output;   // standard output
 };
 
-// Starts the program in cwd, waits for its window, sends the window
+// Starts the program exe in cwd, waits for its window, sends the window
 // manager's close request and waits for the program to end.
-ProgramRun run_and_close(const std::string& cwd) {
+ProgramRun run_and_close(const std::string& exe, const std::string& cwd) {
     ProgramRun r;
     XClient x;
     if (!x.ok()) { r.failure = "no X display"; return r; }
@@ -73,7 +75,7 @@ ProgramRun run_and_close(const std::string& cwd) {
     if (pid == 0) {
         dup2(out_fd, 1);
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        execl(MARVANE_EXE, instance.c_str(), static_cast<char*>(nullptr));
+        execl(exe.c_str(), instance.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out_fd);
@@ -127,30 +129,30 @@ ProgramRun run_and_close(const std::string& cwd) {
 TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
     char empty_dir[] = "/tmp/marvane_cwd_XXXXXX";
     ASSERT_NE(mkdtemp(empty_dir), nullptr);
+    // What an installation gives: the program file alone in a folder of its own.
+    char alone_dir[] = "/tmp/marvane_alone_XXXXXX";
+    ASSERT_NE(mkdtemp(alone_dir), nullptr);
+    const std::filesystem::path alone = std::filesystem::path(alone_dir) / "marvane";
+    std::filesystem::copy_file(MARVANE_EXE, alone);
+    std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
     struct Row {
         const char* name;
+        std::string exe;
         std::string cwd;
-        std::string failure;
-        int exit_code;
-        std::string output_starts;  // stdout begins so (and is one line if not empty)
     } rows[] = {
-        {"from the repository", MARVANE_SOURCE_DIR, "", 0, ""},
-        // The menu switches show their state only by their pictures.
-        {"without imgs: no switch pictures, no start", empty_dir, "ended before its window showed", 1,
-         "window icon imgs/favicon.ico: "},
+        {"from the repository", MARVANE_EXE, MARVANE_SOURCE_DIR},
+        // The pictures are built in: the menu switches show their state by them.
+        {"from a folder without imgs", MARVANE_EXE, empty_dir},
+        {"a copy of the program alone, from another folder", alone.string(), empty_dir},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ProgramRun r = run_and_close(row.cwd);
-        ASSERT_EQ(r.failure, row.failure) << r.output;
-        EXPECT_EQ(r.exit_code, row.exit_code) << r.output;
-        if (row.output_starts.empty()) {
-            EXPECT_EQ(r.output, "");
-        } else {
-            EXPECT_EQ(r.output.rfind(row.output_starts, 0), 0u) << r.output;
-            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
-        }
+        ProgramRun r = run_and_close(row.exe, row.cwd);
+        EXPECT_EQ(r.failure, "") << r.output;
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(r.output, "") << "no line about the icon or anything else";
     }
+    std::filesystem::remove_all(alone_dir);
     rmdir(empty_dir);
 }
 

@@ -3,7 +3,11 @@
 
 #include <tcl.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "tests/support/tk/TkTest.h"
@@ -101,6 +105,53 @@ TEST(TkPhoto, PutBlockTakesBothPixelLayouts) {
     }
     EXPECT_EQ(tk::call({"image", "names"}).str().find(name), std::string::npos);
     EXPECT_THROW(tk::Photo::from_file("imgs/no-such-picture.png"), tk::Error);
+}
+
+// Pictures built into the program reach Tk as bytes in memory: every byte,
+// NUL and the high ones included, must arrive as it is.
+TEST(TkPhoto, FromDataReadsTheBytesAsTheyAre) {
+    const std::uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                 0, 0, 0,   255, 255, 255, 255, 255, 255, 255, 0, 255};
+    tk::Photo source = tk::Photo::blank(1, 1);
+    source.put(rgba, 3, 2, 12, tk::Photo::Pixels_e::RGBA8888);
+    auto file_bytes = [&](const char* format) {
+        std::string path = "/tmp/marvane_tk_fromdata_" + std::to_string(getpid()) + "." + format;
+        source.write(path, format);
+        std::ifstream f(path, std::ios::binary);
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+        unlink(path.c_str());
+        return bytes;
+    };
+    const std::vector<std::uint8_t> png = file_bytes("png"), gif = file_bytes("gif");
+    const std::vector<std::uint8_t> not_a_picture = {'G', 'I', 'F', '8', 0, 0xFF, '[', 'e', 'x', 'i', 't', ']'};
+    struct Row {
+        const char* name;
+        const std::vector<std::uint8_t>& bytes;
+        const char* format;
+        bool reads;
+    } rows[] = {
+        {"png, format found by Tk", png, "", true},
+        {"gif, format found by Tk", gif, "", true},
+        {"png, format named", png, "png", true},
+        {"png read as gif", png, "gif", false},
+        {"no picture", not_a_picture, "", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_GT(r.bytes.size(), 8u);
+        if (!r.reads) {
+            EXPECT_THROW(tk::Photo::from_data(r.bytes, r.format), tk::Error);
+            continue;
+        }
+        tk::Photo p = tk::Photo::from_data(r.bytes, r.format);
+        EXPECT_EQ(p.width(), 3);
+        EXPECT_EQ(p.height(), 2);
+        EXPECT_EQ(tk::call({p, "get", 0, 0}).str(), "255 0 0");
+        EXPECT_EQ(tk::call({p, "get", 1, 0}).str(), "0 255 0");
+        EXPECT_EQ(tk::call({p, "get", 0, 1}).str(), "0 0 0");
+        EXPECT_EQ(tk::call({p, "get", 2, 1}).str(), "255 255 0");
+    }
+    EXPECT_THROW(tk::Photo::from_data({}), tk::Error);
 }
 
 TEST(TkFonts, CalibriResolvesToCarlito) {

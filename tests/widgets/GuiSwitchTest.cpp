@@ -10,6 +10,7 @@
 #include "tk/Error.h"
 #include "widgets/GuiSwitch.h"
 #include "widgets/GuiWdg.h"
+#include "widgets/Pictures.h"
 
 namespace {
 
@@ -101,11 +102,16 @@ TEST_F(GuiSwitchTest, DisabledLookFollowsEnabled) {
     EXPECT_EQ(sw._wdg.call({"instate", "disabled"}).str(), "0");
 }
 
-TEST_F(GuiSwitchTest, MissingPictureFailsConstruction) {
+TEST_F(GuiSwitchTest, PicturesComeWithTheProgramNotTheFolder) {
     auto empty = std::filesystem::temp_directory_path() / "marvane_widgets_nopictures";
     std::filesystem::create_directories(empty);
     wtest::InDir in(empty);
-    EXPECT_THROW(GuiSwitch(1, frame), tk::Error);
+    GuiSwitch sw(1, frame);
+    EXPECT_EQ(sw.offImg.width(), load_picture("ToggleOff.PNG").width());
+    EXPECT_EQ(sw.onImg.height(), load_picture("ToggleOn.PNG").height());
+    EXPECT_EQ(sw._wdg.cget_str("-image"), sw.offImg.name());
+    sw.force_switch(true);
+    EXPECT_EQ(sw._wdg.cget_str("-image"), sw.onImg.name());
 }
 
 TEST_F(GuiSwitchTest, GridAndPackForwardOnlyTheirOptions) {

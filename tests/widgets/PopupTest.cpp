@@ -9,6 +9,7 @@
 
 #include "tests/widgets/WidgetsTestUtil.h"
 #include "tk/Bind.h"
+#include "tk/Command.h"
 #include "tk/Error.h"
 #include "tk/Timer.h"
 #include "widgets/GuiPopup.h"
@@ -60,12 +61,38 @@ TEST(CustomPopupTest, ClosingTwiceOrUnopenedFails) {
     EXPECT_THROW(p._close(), tk::Error);
 }
 
-TEST(CustomPopupTest, MissingIconFailsBeforeTheGrab) {
+// While it lives, Tk's "image" command refuses everything, as the icon's
+// reader does on a machine without the Img package.
+class ImagesRefused {
+public:
+    ImagesRefused() : _refuse([](tk::Command::Args) -> tk::Obj { throw tk::Error("no image reader"); }) {
+        tk::call({"rename", "image", kHidden});
+        tk::call({"rename", _refuse, "image"});
+    }
+    ~ImagesRefused() {
+        tk::call({"rename", "image", _refuse});
+        tk::call({"rename", kHidden, "image"});
+    }
+
+private:
+    static constexpr const char* kHidden = "marvane_test_hidden_image";
+    tk::Command _refuse;
+};
+
+TEST(CustomPopupTest, IconNeedsNoPictureFolderAndItsFailureComesBeforeTheGrab) {
     auto empty = std::filesystem::temp_directory_path() / "marvane_widgets_nopictures";
     std::filesystem::create_directories(empty);
+    {
+        CustomPopup p;
+        wtest::InDir in(empty);
+        p._open();  // the built-in icon, or it throws
+        ASSERT_TRUE(wtest::wait_viewable(p.popup));
+        EXPECT_EQ(tk::grab_current(), p.popup.path());
+        p._close();
+    }
     CustomPopup p;
     {
-        wtest::InDir in(empty);
+        ImagesRefused refused;
         EXPECT_THROW(p._open(), tk::Error);
     }
     EXPECT_TRUE(p.popup.exists()) << "the window was made and placed";
