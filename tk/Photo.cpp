@@ -31,8 +31,8 @@ Photo Photo::from_data(std::span<const std::uint8_t> bytes, std::string_view for
     if (bytes.empty()) throw Error("no picture data");
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw Error("picture data too large");
-    // A byte array rather than a string: the readers take its bytes as they
-    // are, where a string would be taken for base64 text.
+    // One binary value (a byte array): the readers get the bytes as they
+    // are, with no text conversion on the way.
     Obj data = Obj::borrow(Tcl_NewByteArrayObj(bytes.data(), static_cast<int>(bytes.size())));
     std::string name = fresh_name();
     if (format.empty())
