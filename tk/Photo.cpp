@@ -29,8 +29,7 @@ Photo Photo::from_file(const std::string& path, std::string_view format) {
 Photo Photo::from_data(std::span<const std::uint8_t> bytes, std::string_view format) {
     // Tk makes an empty photo of empty data; here that is a missing picture.
     if (bytes.empty()) throw Error("no picture data");
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw Error("picture data too large");
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw Error("picture data too large");
     // One binary value (a byte array): the readers get the bytes as they
     // are, with no text conversion on the way.
     Obj data = Obj::borrow(Tcl_NewByteArrayObj(bytes.data(), static_cast<int>(bytes.size())));

@@ -3,6 +3,4 @@
 #include "tk/Functions.h"
 #include "widgets/Pictures.h"
 
-void set_window_icon(const tk::Widget& window) {
-    tk::set_icon_from_ico(window, picture_bytes("favicon.ico"), false);
-}
+void set_window_icon(const tk::Widget& window) { tk::set_icon_from_ico(window, picture_bytes("favicon.ico"), false); }
