@@ -27,7 +27,13 @@ public:
     // A drawing context on the back buffer, width x height pixels; pass it to
     // show() once the frame is complete. Null once the window is gone.
     cairo_t* begin(int width, int height);
+    // The back buffer begin() handed out still holds the last frame shown (it
+    // was not made anew for another size).
+    bool holds_last_frame() const;
     void show(cairo_t* cr);
+    // Only `changed` (pixels of the frame) goes to the window: the rest of
+    // the frame is what the window shows already. Empty: nothing is sent.
+    void show(cairo_t* cr, const Box& changed);
     // Shows the band over the last frame (none: hides it).
     void set_band(const std::optional<Box>& band);
 
