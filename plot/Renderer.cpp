@@ -32,6 +32,24 @@ void set_dash(cairo_t* cr, LineStyle_e s, double lw) {
 // Far-off points would overflow cairo's fixed-point coordinates.
 double clamp_px(double v) { return std::clamp(v, -1e6, 1e6); }
 
+}  // namespace
+
+// cairo rasterizes an antialiased slanted stroke row by row over all its
+// edges within the clip: clipped to a strip of columns that cuts through it,
+// the same stroke comes out up to a few levels apart in the strip. Column
+// bars, level lines and text do not: only slanted strokes that the strip's
+// sides cut are noted, and such a frame is drawn over the whole box instead.
+struct ColumnStrip {
+    double lo = 0, hi = 0;
+    bool cut = false;
+    // A stroke reaching from x0 to x1 (its pen included).
+    void stroke(double x0, double x1) {
+        if (x1 > lo && x0 < hi && (x0 < lo || x1 > hi)) cut = true;
+    }
+};
+
+namespace {
+
 // A horizontal or vertical stroke centred on the pixel grid covers whole rows
 // instead of smearing into a pale double line.
 double snap(double v, double lw) {
@@ -84,7 +102,7 @@ void fill_spans(cairo_t* cr, const std::vector<ColumnSpan>& spans, Rgba color) {
 // reaches there: stroking thousands of near-vertical zigzags is what makes a
 // long curve slow, and the bars look the same at this density. Connections
 // that skip columns (gaps, points beside the view) are stroked.
-void fill_columns(cairo_t* cr, const Line& line, const Transform& tf, double lw) {
+void fill_columns(cairo_t* cr, const Line& line, const Transform& tf, double lw, ColumnStrip* strip) {
     const auto& xs = line.x();
     const auto& ys = line.y();
     const ReducedPath& red = line.reduced();
@@ -130,10 +148,14 @@ void fill_columns(cairo_t* cr, const Line& line, const Transform& tf, double lw)
     flush();
     fill_spans(cr, spans, line.color());
     set_rgba(cr, line.color());
+    double left = INFINITY, right = -INFINITY;
     for (size_t k = 0; k + 3 < links.size(); k += 4) {
         cairo_move_to(cr, links[k], links[k + 1]);
         cairo_line_to(cr, links[k + 2], links[k + 3]);
+        left = std::min({left, links[k], links[k + 2]});
+        right = std::max({right, links[k], links[k + 2]});
     }
+    if (strip && left <= right) strip->stroke(left - lw / 2 - 1, right + lw / 2 + 1);
     cairo_set_line_width(cr, lw);
     cairo_set_dash(cr, nullptr, 0, 0);
     cairo_stroke(cr);
@@ -145,7 +167,7 @@ bool on_pixel_grid(cairo_t* cr) {
     return t == CAIRO_SURFACE_TYPE_IMAGE || t == CAIRO_SURFACE_TYPE_XLIB;
 }
 
-void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi) {
+void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi, ColumnStrip* strip) {
     const auto& xs = line.x();
     const auto& ys = line.y();
     if (xs.size() < 2) return;
@@ -157,11 +179,12 @@ void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi)
         // Column bars are exact only on a pixel grid: a PDF or SVG zoomed in
         // would show them as a staircase, so vector files get the reduced path.
         if (line.style() == LS_SOLID && on_pixel_grid(cr)) {
-            fill_columns(cr, line, tf, lw);
+            fill_columns(cr, line, tf, lw, strip);
             return;
         }
     }
     bool pen_down = false;
+    double left = INFINITY, right = -INFINITY;
     auto point = [&](size_t i) {
         const double x = xs[i], y = ys[i];
         if (std::isnan(x) || std::isnan(y)) {
@@ -169,6 +192,8 @@ void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi)
             return;
         }
         const double px = clamp_px(tf.px(x)), py = clamp_px(tf.py(y));
+        left = std::min(left, px);
+        right = std::max(right, px);
         if (pen_down)
             cairo_line_to(cr, px, py);
         else
@@ -185,6 +210,7 @@ void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi)
     } else {
         for (size_t i = 0; i < xs.size(); ++i) point(i);
     }
+    if (strip && left <= right) strip->stroke(left - lw / 2 - 1, right + lw / 2 + 1);
     set_rgba(cr, line.color());
     cairo_set_line_width(cr, lw);
     set_dash(cr, line.style(), lw);
@@ -370,21 +396,13 @@ Box Renderer::render_frame(const Figure& fig, cairo_t* cr, bool holds_last) {
                            f.dpi == fig.dpi() && f.face == fig.face() && f.axes.lock() == ax && f.layout == L;
     _last = L;
     if (same_view && holds_last && f.shown && f.changes == ax->changes() && f.drawn.size() == ax->lines().size()) {
-        if (const auto rect = grown_rect(fig, L)) {
+        if (auto rect = grown_rect(fig, L)) {
             for (size_t i = 0; i < f.drawn.size(); ++i) f.drawn[i] = ax->lines()[i]->x().size();
             if (rect->w <= 0) return *rect;
-            cairo_save(cr);
-            cairo_rectangle(cr, rect->x, rect->y, rect->w, rect->h);
-            cairo_clip(cr);
-            cairo_set_source_surface(cr, f.under, 0, 0);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_paint(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            draw_data(sc, DATA_OVER);
-            draw_over(sc);
-            cairo_restore(cr);
+            if (!redraw(sc, *rect, f.under)) {
+                rect = L.tf.box;
+                redraw(sc, *rect, f.under);
+            }
             return *rect;
         }
     }
@@ -422,6 +440,28 @@ Box Renderer::render_frame(const Figure& fig, cairo_t* cr, bool holds_last) {
     for (const auto& line : ax->lines()) f.drawn.push_back(line->x().size());
     f.shown = true;
     return whole;
+}
+
+bool Renderer::redraw(const Scene& sc, const Box& rect, cairo_surface_t* under) const {
+    cairo_t* cr = sc.cr;
+    // A side on the box's own side cuts nothing: the box clips every frame.
+    const Box& b = sc.L.tf.box;
+    ColumnStrip strip{rect.x > b.x ? rect.x : -INFINITY, rect.x + rect.w < b.x + b.w ? rect.x + rect.w : INFINITY};
+    Scene in_rect = sc;
+    if (!(rect == sc.L.tf.box)) in_rect.strip = &strip;
+    cairo_save(cr);
+    cairo_rectangle(cr, rect.x, rect.y, rect.w, rect.h);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, under, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    draw_data(in_rect, DATA_OVER);
+    if (!strip.cut) draw_over(in_rect);
+    cairo_restore(cr);
+    return !strip.cut;
 }
 
 // The columns of the axes box where the lines' new points changed the
@@ -511,7 +551,7 @@ void Renderer::draw_data(const Scene& sc, DataPart_e part) const {
         if (hi < h_end && (li == lines.size() || hls[hi]->order() < lines[li]->order()))
             stroke_hline(cr, *hls[hi++], sc.L.tf, sc.dpi);
         else
-            stroke_line(cr, *lines[li++], sc.L.tf, sc.dpi);
+            stroke_line(cr, *lines[li++], sc.L.tf, sc.dpi, sc.strip);
     }
     cairo_set_dash(cr, nullptr, 0, 0);
     cairo_restore(cr);

@@ -22,6 +22,7 @@ namespace plot {
 
 class Axes;
 class Figure;
+struct ColumnStrip;
 struct PlotStyle;
 
 class Renderer : public TextMeasurer {
@@ -56,6 +57,7 @@ private:
         const Axes& ax;
         const PlotStyle& st;
         double dpi;
+        ColumnStrip* strip = nullptr;  // drawing into a strip of columns only
     };
     // Which of the data draw_data draws: the part under the curves (bars,
     // reference lines added before any curve) is kept with the live frames'
@@ -66,6 +68,9 @@ private:
     void draw_under(const Scene& sc, Rgba face) const;  // face to the data under the curves
     void draw_over(const Scene& sc) const;   // everything after the data
     std::optional<Box> grown_rect(const Figure& fig, const FigureLayout& L) const;
+    // Restores `rect` from the layer under the curves and draws the rest over it,
+    // clipped to it. False when a stroke crossed the rect's side (see ColumnStrip).
+    bool redraw(const Scene& sc, const Box& rect, cairo_surface_t* under) const;
     // In drawing order, each over the one before.
     void draw_grid(const Scene& sc) const;
     void draw_data(const Scene& sc, DataPart_e part) const;
