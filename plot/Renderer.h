@@ -66,7 +66,7 @@ private:
     struct Frame;
 
     void draw_under(const Scene& sc, Rgba face) const;  // face to the data under the curves
-    void draw_over(const Scene& sc) const;   // everything after the data
+    void draw_over(const Scene& sc) const;              // everything after the data
     std::optional<Box> grown_rect(const Figure& fig, const FigureLayout& L) const;
     // Restores `rect` from the layer under the curves and draws the rest over it,
     // clipped to it. False when a stroke crossed the rect's side (see ColumnStrip).

@@ -95,8 +95,8 @@ struct Scene {
     void grow(int n, double dx, double y) {
         std::vector<double> t, v;
         double t0 = 0;  // the last x that is no gap
-    for (double t : dense->x())
-      if (std::isfinite(t)) t0 = t;
+        for (double t : dense->x())
+            if (std::isfinite(t)) t0 = t;
         for (int i = 1; i <= n; ++i) {
             t.push_back(t0 + i * dx);
             v.push_back(y + 6 * std::sin(i * 0.7));
@@ -202,8 +202,8 @@ TEST_F(PlotLiveFrame, DrawsWhatAWholeRenderDraws) {
                                            changed.y == box.y && changed.h == box.h))
                 << "within the box: " << changed.x << "+" << changed.w;
             if (step.kind == COLUMNS) {
-        EXPECT_LT(changed.w, box.w / 2) << "only the new points' columns: " << changed.x << "+" << changed.w;
-      }
+                EXPECT_LT(changed.w, box.w / 2) << "only the new points' columns: " << changed.x << "+" << changed.w;
+            }
         }
     }
 }
