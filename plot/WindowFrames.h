@@ -2,8 +2,8 @@
 // A figure's frames in its widget's own X window. Each frame is rendered
 // client-side into a back buffer that cairo shares with the X server (shared
 // memory where the server offers it, so no pixel conversion and no copy
-// through the socket), then copied to the window whole: no half-drawn frame
-// is ever seen. Expose copies the last frame again without rendering. The
+// through the socket), then copied to the window, whole or only the part that
+// changed: no half-drawn frame is ever seen. Expose copies the last frame again without rendering. The
 // zoom's rubber band is drawn over the copy, never into the frame.
 // (Drawing through XRender into a server pixmap was tried: the server then
 // does the rendering, and a frame cost 1.4 times an off-screen one.)
