@@ -91,12 +91,17 @@ struct Scene {
         ax->set_ylim(0, 100);
         ax->legend();
     }
+    // The dense curve's last x that is no gap.
+    double last_t() const {
+        double t0 = 0;
+        for (double t : dense->x())
+            if (std::isfinite(t)) t0 = t;
+        return t0;
+    }
     // n points of the dense curve from its last x on, dx apart, around y.
     void grow(int n, double dx, double y) {
         std::vector<double> t, v;
-        double t0 = 0;  // the last x that is no gap
-        for (double t : dense->x())
-            if (std::isfinite(t)) t0 = t;
+        const double t0 = last_t();
         for (int i = 1; i <= n; ++i) {
             t.push_back(t0 + i * dx);
             v.push_back(y + 6 * std::sin(i * 0.7));
@@ -146,6 +151,14 @@ TEST_F(PlotLiveFrame, DrawsWhatAWholeRenderDraws) {
         {"the dashed sparse curve grows by a point",
          [&] { s.sparse->append(std::vector<double>{2.7}, std::vector<double>{15}); }, BOX},
         {"nothing but a gap appended", [&] { s.dense->append(std::vector<double>{NAN}, std::vector<double>{NAN}); },
+         COLUMNS},
+        {"the curve handed over whole, 250 points longer",
+         [&] {
+             std::vector<double> t = s.dense->x(), y = s.dense->y();
+             const double t0 = s.last_t();
+             for (int i = 1; i <= 250; ++i) t.push_back(t0 + i * 1e-3), y.push_back(50 + (i % 9));
+             s.dense->set_data(std::move(t), std::move(y));
+         },
          COLUMNS},
         {"limits move", [&] { s.ax->set_xlim(0, 8); }, WHOLE},
         {"the curve grows under the new limits", [&] { s.grow(250, 2e-3, 45); }, COLUMNS},
