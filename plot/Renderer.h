@@ -43,9 +43,10 @@ public:
     // lies under the curves (face, grid, bars, reference lines added before
     // any curve) is a layer kept until the limits, size or those artists
     // change. When only lines grew, only the pixel columns their new points
-    // reach are drawn again, from that layer up through everything drawn over
-    // the curves. Returns the rectangle that changed (w 0: nothing did); other
-    // targets, or no last frame, are drawn whole.
+    // reach are drawn again (the axes box when a slanted stroke crosses their
+    // sides, see ColumnStrip), from that layer up through everything drawn
+    // over the curves. Returns the rectangle that changed (w 0: nothing did);
+    // other targets, or no last frame, are drawn whole.
     Box render_frame(const Figure& fig, cairo_t* cr, bool holds_last);
     const FigureLayout& last_layout() const { return _last; }
 
