@@ -38,7 +38,12 @@ void Artist::remove() {
 }
 
 void Artist::touch() {
+    ++_revision;
     if (_owner) _owner->touch();
+}
+
+void Artist::touch_growth() {
+    if (_owner) _owner->touch_growth();
 }
 
 Line::Line(Rgba color, double width, LineStyle_e style, std::string label)
@@ -86,7 +91,7 @@ void Line::set_data(std::vector<double>&& x, std::vector<double>&& y) {
     if (_x.size() == n) return;
     grow_bounds(n);
     _blocks.extend(_x, _y, n);
-    touch();
+    touch_growth();
 }
 
 void Line::append(std::span<const double> x, std::span<const double> y) {
@@ -97,7 +102,7 @@ void Line::append(std::span<const double> x, std::span<const double> y) {
     _y.insert(_y.end(), y.begin(), y.end());
     grow_bounds(from);
     _blocks.extend(_x, _y, from);
-    touch();
+    touch_growth();
 }
 
 void Line::grow_bounds(size_t from) {

@@ -35,15 +35,20 @@ public:
     void remove();  // takes it off its axes
     bool attached() const { return _owner != nullptr; }
     std::uint64_t order() const { return _order; }  // drawing order among its kind
+    // Counts the changes to how it looks; a line's growth (append, or data
+    // that extends the current points) is not one of them.
+    std::uint64_t revision() const { return _revision; }
 
 protected:
     void touch();  // tells the figure to redraw
+    void touch_growth();  // points were added at the end, nothing else moved
     const Axes* owner() const { return _owner; }
 
 private:
     friend class Axes;
     Axes* _owner = nullptr;
     std::uint64_t _order = 0;
+    std::uint64_t _revision = 0;
 };
 
 struct LineProps {

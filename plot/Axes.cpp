@@ -45,6 +45,11 @@ Axes::~Axes() {
 }
 
 void Axes::touch() {
+    ++_changes;
+    if (_revision) ++*_revision;
+}
+
+void Axes::touch_growth() {
     if (_revision) ++*_revision;
 }
 

@@ -75,11 +75,15 @@ public:
     const PlotStyle& style() const { return _style; }
 
     void touch();               // something drawn changed
+    // Counts touch() calls: every change but a line's growth. A renderer that
+    // saw the same count last frame knows only lines can have grown since.
+    std::uint64_t changes() const { return _changes; }
     void detach_from_figure();  // changes no longer reach the figure
 
 private:
     friend class Artist;
     void drop(Artist* a);
+    void touch_growth();
     template <class T>
     std::shared_ptr<T> adopt(std::shared_ptr<T> a, std::vector<std::shared_ptr<T>>& list);
     Limits auto_limits(bool for_x) const;
@@ -98,6 +102,7 @@ private:
     bool _auto_x = true, _auto_y = true;
     std::uint64_t _clear_count = 0;
     std::uint64_t _next_order = 0;
+    std::uint64_t _changes = 0;
 };
 
 }  // namespace plot

@@ -79,8 +79,8 @@ bool FigureCanvas::draw() {
     if (_drawn && _fig.revision() == _drawn_revision) return false;
     cairo_t* cr = _frames.begin(_fig.width(), _fig.height());
     if (!cr) return false;
-    _renderer.render(_fig, cr);
-    _frames.show(cr);
+    const Box changed = _renderer.render_frame(_fig, cr, _drawn && _frames.holds_last_frame());
+    _frames.show(cr, changed);
     _drawn_revision = _fig.revision();
     _drawn = true;
     ++_redraws;

@@ -26,6 +26,7 @@ public:
 struct Box {
     double x = 0, y = 0, w = 0, h = 0;
     bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+    bool operator==(const Box&) const = default;
 };
 
 // Data <-> pixel mapping of an axes box.
@@ -36,12 +37,14 @@ struct Transform {
     double py(double y) const { return box.y + box.h - (y - yl.lo) / (yl.hi - yl.lo) * box.h; }
     double data_x(double px) const { return xl.lo + (px - box.x) / box.w * (xl.hi - xl.lo); }
     double data_y(double py) const { return yl.lo + (box.y + box.h - py) / box.h * (yl.hi - yl.lo); }
+    bool operator==(const Transform&) const = default;
 };
 
 struct Tick {
     double value = 0;
     double pos = 0;  // pixel x (x axis) or y (y axis)
     std::string label;
+    bool operator==(const Tick&) const = default;
 };
 
 enum LegendCorner_e { LEGEND_UPPER_RIGHT = 0, LEGEND_UPPER_LEFT = 1, LEGEND_LOWER_LEFT = 2, LEGEND_LOWER_RIGHT = 3 };
@@ -51,6 +54,7 @@ struct LegendLayout {
     LegendCorner_e corner = LEGEND_UPPER_RIGHT;
     std::vector<size_t> lines;  // indices into Axes::lines(), top to bottom
     double font_px = 0, row_h = 0, row_gap = 0, pad = 0, handle_w = 0, handle_gap = 0;
+    bool operator==(const LegendLayout&) const = default;
 };
 
 struct FigureLayout {
@@ -59,6 +63,7 @@ struct FigureLayout {
     std::vector<Tick> xticks, yticks;
     double tick_px = 0, label_px = 0, title_px = 0, tick_len = 0, tick_pad = 0;
     std::optional<LegendLayout> legend;
+    bool operator==(const FigureLayout&) const = default;
 };
 
 double points_to_px(double points, double dpi);

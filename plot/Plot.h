@@ -28,7 +28,8 @@
 //
 // Setters given the value they already hold change nothing: a pass that repeats
 // them all costs no frame.
-//   cv.draw();        // renders now if anything changed since the last draw
+//   cv.draw();        // renders now if anything changed since the last draw; when
+//                     // only curves grew, just the pixel columns of their new points
 //   cv.draw_idle();   // the same once Tk is idle (many calls, one redraw)
 //   auto& nav = cv.toolbar();   // never shown: home back forward pan zoom save_figure
 //   nav.set_save_dialog(...); nav.set_error_box(...);   // default: Tk's own dialogs

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plot/Figure.h"
+#include "plot/Growth.h"
 
 namespace plot {
 namespace {
@@ -30,6 +31,24 @@ void set_dash(cairo_t* cr, LineStyle_e s, double lw) {
 
 // Far-off points would overflow cairo's fixed-point coordinates.
 double clamp_px(double v) { return std::clamp(v, -1e6, 1e6); }
+
+}  // namespace
+
+// cairo rasterizes an antialiased slanted stroke row by row over all its
+// edges within the clip: clipped to a strip of columns that cuts through it,
+// the same stroke comes out up to a few levels apart in the strip. Column
+// bars, level lines and text do not: only slanted strokes that the strip's
+// sides cut are noted, and such a frame is drawn over the whole box instead.
+struct ColumnStrip {
+    double lo = 0, hi = 0;
+    bool cut = false;
+    // A stroke reaching from x0 to x1 (its pen included).
+    void stroke(double x0, double x1) {
+        if (x1 > lo && x0 < hi && (x0 < lo || x1 > hi)) cut = true;
+    }
+};
+
+namespace {
 
 // A horizontal or vertical stroke centred on the pixel grid covers whole rows
 // instead of smearing into a pale double line.
@@ -83,7 +102,7 @@ void fill_spans(cairo_t* cr, const std::vector<ColumnSpan>& spans, Rgba color) {
 // reaches there: stroking thousands of near-vertical zigzags is what makes a
 // long curve slow, and the bars look the same at this density. Connections
 // that skip columns (gaps, points beside the view) are stroked.
-void fill_columns(cairo_t* cr, const Line& line, const Transform& tf, double lw) {
+void fill_columns(cairo_t* cr, const Line& line, const Transform& tf, double lw, ColumnStrip* strip) {
     const auto& xs = line.x();
     const auto& ys = line.y();
     const ReducedPath& red = line.reduced();
@@ -129,10 +148,14 @@ void fill_columns(cairo_t* cr, const Line& line, const Transform& tf, double lw)
     flush();
     fill_spans(cr, spans, line.color());
     set_rgba(cr, line.color());
+    double left = INFINITY, right = -INFINITY;
     for (size_t k = 0; k + 3 < links.size(); k += 4) {
         cairo_move_to(cr, links[k], links[k + 1]);
         cairo_line_to(cr, links[k + 2], links[k + 3]);
+        left = std::min({left, links[k], links[k + 2]});
+        right = std::max({right, links[k], links[k + 2]});
     }
+    if (strip && left <= right) strip->stroke(left - lw / 2 - 1, right + lw / 2 + 1);
     cairo_set_line_width(cr, lw);
     cairo_set_dash(cr, nullptr, 0, 0);
     cairo_stroke(cr);
@@ -144,22 +167,24 @@ bool on_pixel_grid(cairo_t* cr) {
     return t == CAIRO_SURFACE_TYPE_IMAGE || t == CAIRO_SURFACE_TYPE_XLIB;
 }
 
-void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi) {
+void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi, ColumnStrip* strip) {
     const auto& xs = line.x();
     const auto& ys = line.y();
     if (xs.size() < 2) return;
     const double lw = points_to_px(line.width(), dpi);
     const int columns = static_cast<int>(std::ceil(tf.box.w));
-    if (xs.size() > static_cast<size_t>(2 * columns)) {
+    const bool reduced = drawn_reduced(xs.size(), tf);
+    if (reduced) {
         line.reduced().feed(xs, ys, ColumnMap{tf.xl.lo, tf.box.w / (tf.xl.hi - tf.xl.lo), columns}, &line.blocks());
         // Column bars are exact only on a pixel grid: a PDF or SVG zoomed in
         // would show them as a staircase, so vector files get the reduced path.
         if (line.style() == LS_SOLID && on_pixel_grid(cr)) {
-            fill_columns(cr, line, tf, lw);
+            fill_columns(cr, line, tf, lw, strip);
             return;
         }
     }
     bool pen_down = false;
+    double left = INFINITY, right = -INFINITY;
     auto point = [&](size_t i) {
         const double x = xs[i], y = ys[i];
         if (std::isnan(x) || std::isnan(y)) {
@@ -167,13 +192,15 @@ void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi)
             return;
         }
         const double px = clamp_px(tf.px(x)), py = clamp_px(tf.py(y));
+        left = std::min(left, px);
+        right = std::max(right, px);
         if (pen_down)
             cairo_line_to(cr, px, py);
         else
             cairo_move_to(cr, px, py);
         pen_down = true;
     };
-    if (xs.size() > static_cast<size_t>(2 * columns)) {
+    if (reduced) {
         for (size_t i : line.reduced().vertices()) {
             if (i == ReducedPath::kBreak)
                 pen_down = false;
@@ -183,6 +210,7 @@ void stroke_line(cairo_t* cr, const Line& line, const Transform& tf, double dpi)
     } else {
         for (size_t i = 0; i < xs.size(); ++i) point(i);
     }
+    if (strip && left <= right) strip->stroke(left - lw / 2 - 1, right + lw / 2 + 1);
     set_rgba(cr, line.color());
     cairo_set_line_width(cr, lw);
     set_dash(cr, line.style(), lw);
@@ -307,15 +335,182 @@ FigureLayout Renderer::render(const Figure& fig, cairo_t* cr) {
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         draw_grid(sc);
-        draw_data(sc);
-        draw_axes_edge(sc);
-        draw_ticks(sc);
-        draw_captions(sc);
-        draw_texts(sc);
-        draw_legend(sc);
+        draw_data(sc, DATA_ALL);
+        draw_over(sc);
     }
     cairo_restore(cr);
     return _last = L;
+}
+
+// What the last live frame was drawn from, and its layer under the curves.
+struct Renderer::Frame {
+    cairo_surface_t* under = nullptr;
+    int width = 0, height = 0;
+    cairo_format_t format = CAIRO_FORMAT_INVALID;
+    double dpi = 0;
+    Rgba face;
+    std::weak_ptr<const Axes> axes;
+    FigureLayout layout;
+    std::vector<std::pair<const Artist*, std::uint64_t>> under_artists;  // and their revisions
+    std::uint64_t changes = 0;                                           // the axes' count
+    std::vector<size_t> drawn;                                           // points per line
+    bool shown = false;
+
+    Frame() = default;
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+    ~Frame() {
+        if (under) cairo_surface_destroy(under);
+    }
+};
+
+namespace {
+
+// Bars, and reference lines added before the first curve, lie under every curve.
+std::vector<std::pair<const Artist*, std::uint64_t>> under_artists(const Axes& ax) {
+    std::vector<std::pair<const Artist*, std::uint64_t>> out;
+    for (const auto& b : ax.bars()) out.emplace_back(b.get(), b->revision());
+    for (const auto& h : ax.hlines())
+        if (ax.lines().empty() || h->order() < ax.lines().front()->order()) out.emplace_back(h.get(), h->revision());
+    return out;
+}
+
+}  // namespace
+
+Box Renderer::render_frame(const Figure& fig, cairo_t* cr, bool holds_last) {
+    const double W = fig.width(), H = fig.height();
+    const Box whole{0, 0, W, H};
+    cairo_surface_t* target = cairo_get_target(cr);
+    const auto ax = fig.axes();
+    if (!_frame) _frame = std::make_unique<Frame>();
+    Frame& f = *_frame;
+    if (!ax || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+        f.shown = false;
+        render(fig, cr);
+        return whole;
+    }
+    FigureLayout L = compute_layout(fig, *this);
+    const Scene sc{cr, L, *ax, ax->style(), fig.dpi()};
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    const bool same_view = f.under && f.width == fig.width() && f.height == fig.height() && f.format == format &&
+                           f.dpi == fig.dpi() && f.face == fig.face() && f.axes.lock() == ax && f.layout == L;
+    _last = L;
+    if (same_view && holds_last && f.shown && f.changes == ax->changes() && f.drawn.size() == ax->lines().size()) {
+        if (auto rect = grown_rect(fig, L)) {
+            for (size_t i = 0; i < f.drawn.size(); ++i) f.drawn[i] = ax->lines()[i]->x().size();
+            if (rect->w <= 0) return *rect;
+            if (!redraw(sc, *rect, f.under)) {
+                rect = L.tf.box;
+                redraw(sc, *rect, f.under);
+            }
+            return *rect;
+        }
+    }
+    auto under = under_artists(*ax);
+    if (!same_view || f.under_artists != under) {
+        if (!f.under || f.width != fig.width() || f.height != fig.height() || f.format != format) {
+            if (f.under) cairo_surface_destroy(f.under);
+            f.under = cairo_image_surface_create(format, fig.width(), fig.height());
+        }
+        cairo_t* ucr = cairo_create(f.under);
+        draw_under(Scene{ucr, L, *ax, ax->style(), fig.dpi()}, fig.face());
+        cairo_destroy(ucr);
+        cairo_surface_flush(f.under);
+        f.width = fig.width();
+        f.height = fig.height();
+        f.format = format;
+        f.dpi = fig.dpi();
+        f.face = fig.face();
+        f.axes = ax;
+        f.layout = L;
+        f.under_artists = std::move(under);
+    }
+    cairo_save(cr);
+    cairo_set_source_surface(cr, f.under, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    draw_data(sc, DATA_OVER);
+    draw_over(sc);
+    cairo_restore(cr);
+    f.changes = ax->changes();
+    f.drawn.clear();
+    for (const auto& line : ax->lines()) f.drawn.push_back(line->x().size());
+    f.shown = true;
+    return whole;
+}
+
+bool Renderer::redraw(const Scene& sc, const Box& rect, cairo_surface_t* under) const {
+    cairo_t* cr = sc.cr;
+    // A side on the box's own side cuts nothing: the box clips every frame.
+    const Box& b = sc.L.tf.box;
+    ColumnStrip strip{rect.x > b.x ? rect.x : -INFINITY, rect.x + rect.w < b.x + b.w ? rect.x + rect.w : INFINITY};
+    Scene in_rect = sc;
+    if (!(rect == sc.L.tf.box)) in_rect.strip = &strip;
+    cairo_save(cr);
+    cairo_rectangle(cr, rect.x, rect.y, rect.w, rect.h);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, under, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    draw_data(in_rect, DATA_OVER);
+    if (!strip.cut) draw_over(in_rect);
+    cairo_restore(cr);
+    return !strip.cut;
+}
+
+// The columns of the axes box where the lines' new points changed the
+// picture; nullopt when a line shrank. The box's whole width when a line
+// became dense enough to be drawn another way.
+std::optional<Box> Renderer::grown_rect(const Figure& fig, const FigureLayout& L) const {
+    const Box& b = L.tf.box;
+    const auto& lines = fig.axes()->lines();
+    double lo = b.x + b.w, hi = b.x;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t drawn = _frame->drawn[i];
+        if (lines[i]->x().size() < drawn) return std::nullopt;
+        if (lines[i]->x().size() == drawn) continue;
+        const auto cols = grown_columns(*lines[i], drawn, L.tf, fig.dpi());
+        if (!cols) {
+            lo = b.x;
+            hi = b.x + b.w;
+            continue;
+        }
+        if (cols->empty()) continue;
+        lo = std::min(lo, std::floor(cols->lo));
+        hi = std::max(hi, std::ceil(cols->hi));
+    }
+    // Data never leaves the box, whose edges are whole pixels.
+    lo = std::max(lo, b.x);
+    hi = std::min(hi, b.x + b.w);
+    if (lo >= hi) return Box{};
+    return Box{lo, b.y, hi - lo, b.h};
+}
+
+void Renderer::draw_under(const Scene& sc, Rgba face) const {
+    cairo_t* cr = sc.cr;
+    set_rgba(cr, face);
+    cairo_paint(cr);
+    set_rgba(cr, to_color(sc.st.axes_face));
+    cairo_rectangle(cr, sc.L.tf.box.x, sc.L.tf.box.y, sc.L.tf.box.w, sc.L.tf.box.h);
+    cairo_fill(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    draw_grid(sc);
+    draw_data(sc, DATA_UNDER);
+}
+
+void Renderer::draw_over(const Scene& sc) const {
+    draw_axes_edge(sc);
+    draw_ticks(sc);
+    draw_captions(sc);
+    draw_texts(sc);
+    draw_legend(sc);
 }
 
 void Renderer::draw_grid(const Scene& sc) const {
@@ -337,22 +532,26 @@ void Renderer::draw_grid(const Scene& sc) const {
 }
 
 // Bars, curves and reference lines, clipped to the axes box.
-void Renderer::draw_data(const Scene& sc) const {
+void Renderer::draw_data(const Scene& sc, DataPart_e part) const {
     cairo_t* cr = sc.cr;
     const Box& b = sc.L.tf.box;
     cairo_save(cr);
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
     cairo_clip(cr);
-    for (const auto& bars : sc.ax.bars()) fill_bars(cr, *bars, sc.L.tf, sc.dpi);
+    if (part != DATA_OVER)
+        for (const auto& bars : sc.ax.bars()) fill_bars(cr, *bars, sc.L.tf, sc.dpi);
     // Lines and reference lines share one order: the order they were added.
-    size_t li = 0, hi = 0;
     const auto& lines = sc.ax.lines();
     const auto& hls = sc.ax.hlines();
-    while (li < lines.size() || hi < hls.size()) {
-        if (hi < hls.size() && (li == lines.size() || hls[hi]->order() < lines[li]->order()))
+    size_t lead = 0;  // reference lines before the first curve
+    while (lead < hls.size() && (lines.empty() || hls[lead]->order() < lines.front()->order())) ++lead;
+    size_t li = part == DATA_UNDER ? lines.size() : 0, hi = part == DATA_OVER ? lead : 0;
+    const size_t h_end = part == DATA_UNDER ? lead : hls.size();
+    while (li < lines.size() || hi < h_end) {
+        if (hi < h_end && (li == lines.size() || hls[hi]->order() < lines[li]->order()))
             stroke_hline(cr, *hls[hi++], sc.L.tf, sc.dpi);
         else
-            stroke_line(cr, *lines[li++], sc.L.tf, sc.dpi);
+            stroke_line(cr, *lines[li++], sc.L.tf, sc.dpi, sc.strip);
     }
     cairo_set_dash(cr, nullptr, 0, 0);
     cairo_restore(cr);

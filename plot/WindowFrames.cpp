@@ -2,6 +2,7 @@
 
 #include <cairo-xlib.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tk/Native.h"
@@ -14,6 +15,7 @@ struct WindowFrames::X {
     cairo_surface_t* window = nullptr;  // the widget's window, sized as the frame: nothing drawn beyond
     cairo_surface_t* back = nullptr;    // the frame being drawn, then the last frame
     int width = 0, height = 0;
+    bool kept = false;  // the back buffer holds the last frame
 
     void drop_back() {
         if (back) cairo_surface_destroy(back);
@@ -47,7 +49,8 @@ void WindowFrames::release() {
 
 cairo_t* WindowFrames::begin(int width, int height) {
     if (!_x) return nullptr;
-    if (width != _x->width || height != _x->height || !_x->back) {
+    _x->kept = _x->back && width == _x->width && height == _x->height;
+    if (!_x->kept) {
         _x->drop_back();
         cairo_xlib_surface_set_size(_x->window, width, height);
         _x->back = cairo_surface_create_similar_image(_x->window, CAIRO_FORMAT_RGB24, width, height);
@@ -57,10 +60,22 @@ cairo_t* WindowFrames::begin(int width, int height) {
     return cairo_create(_x->back);
 }
 
+bool WindowFrames::holds_last_frame() const { return _x && _x->kept; }
+
 void WindowFrames::show(cairo_t* cr) {
     cairo_destroy(cr);
     if (!_x) return;
     copy(0, 0, _x->width, _x->height);
+}
+
+void WindowFrames::show(cairo_t* cr, const Box& changed) {
+    cairo_destroy(cr);
+    if (!_x) return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(changed.x)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(changed.y)));
+    const int x1 = std::min(_x->width, static_cast<int>(std::ceil(changed.x + changed.w)));
+    const int y1 = std::min(_x->height, static_cast<int>(std::ceil(changed.y + changed.h)));
+    if (x1 > x0 && y1 > y0) copy(x0, y0, x1 - x0, y1 - y0);
 }
 
 void WindowFrames::set_band(const std::optional<Box>& band) {

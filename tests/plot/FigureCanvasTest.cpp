@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cairo.h>
+
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -185,6 +188,60 @@ TEST(PlotCanvas, OwnersRightAndDoubleClickBindingsStayTheirs) {
   EXPECT_FALSE(s.cv->toolbar().rubber_band());
   EXPECT_EQ(s.ax->get_xlim(), (Limits{0, 10}));
   EXPECT_EQ(s.cv->toolbar().mode(), NAV_ZOOM);
+}
+
+TEST(PlotCanvas, LiveFramesShowWhatAWholeRenderShows) {
+  Shown s;
+  std::vector<double> t, y;
+  for (int i = 0; i < 3000; ++i) t.push_back(i * 1e-3), y.push_back(40 + 20 * std::sin(i * 0.01));
+  auto line = s.ax->plot(t, y, {.color = "#5a9ced", .width = 0.9});
+  auto label = s.ax->text(4.5, 50, "Torque Target: 50.0",
+                          {.color = "red", .ha = HA_RIGHT, .family = "serif", .size = "small"});
+  ASSERT_TRUE(s.cv->draw());
+  // A mark put straight into the window, left of where the curve grows: a
+  // frame that only sends the curve's new columns leaves it there.
+  const tk::NativeWindow w = tk::native_window(s.cv->get_tk_widget());
+  const int fy = s.face_pixel().second;
+  const int mark_x = static_cast<int>(compute_layout(s.fig, Renderer{}).tf.px(1.0));
+  GC gc = XCreateGC(w.display, w.id, 0, nullptr);
+  XSetForeground(w.display, gc, 0xff00ff);
+  XFillRectangle(w.display, w.id, gc, mark_x, fy, 4, 4);
+  XFreeGC(w.display, gc);
+  ASSERT_EQ(s.pixel(mark_x + 1, fy + 1), "#ff00ff");
+
+  for (int pass = 0; pass < 5; ++pass) {
+    const double t0 = line->x().back();
+    std::vector<double> nt, ny;
+    for (int i = 1; i <= 250; ++i) nt.push_back(t0 + i * 1e-3), ny.push_back(45 + 30 * std::sin(i * 0.05));
+    line->append(nt, ny);
+    ASSERT_TRUE(s.cv->draw());
+  }
+  EXPECT_EQ(s.pixel(mark_x + 1, fy + 1), "#ff00ff") << "only the grown columns went to the window";
+
+  // The window against the same figure rendered whole, pixel for pixel,
+  // outside the mark.
+  XSync(w.display, False);
+  tk::test::pump();
+  XImage* img = XGetImage(w.display, w.id, 0, 0, static_cast<unsigned>(s.fig.width()),
+                          static_cast<unsigned>(s.fig.height()), AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  Renderer off_screen;
+  cairo_surface_t* whole = off_screen.render_image(s.fig);
+  cairo_surface_flush(whole);
+  size_t differ = 0;
+  for (int py = 0; py < s.fig.height(); ++py)
+    for (int px = 0; px < s.fig.width(); ++px) {
+      if (px >= mark_x && px < mark_x + 4 && py >= fy && py < fy + 4) continue;
+      const auto* row = cairo_image_surface_get_data(whole) + py * cairo_image_surface_get_stride(whole);
+      const uint32_t want = reinterpret_cast<const uint32_t*>(row)[px] & 0xffffffu;
+      differ += (XGetPixel(img, px, py) & 0xffffffu) != want ? 1 : 0;
+    }
+  XDestroyImage(img);
+  EXPECT_EQ(differ, 0u) << "pixels of the window unlike a whole render";
+
+  label->set_x(5);
+  ASSERT_TRUE(s.cv->draw());
+  EXPECT_EQ(s.pixel(mark_x + 1, fy + 1), "#e5e5e5") << "a moved label sends the whole frame";
 }
 
 namespace {
