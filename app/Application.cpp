@@ -29,7 +29,8 @@ LmxApp::LmxApp(LmxAppOptions options) : app_windwow(tk::Widget::root()) {
     if (_APP_DEBUG) gui_obj->show_debug_messagebox();
 }
 
-// The worker goes first: its thread uses the queues, which go last.
+// The worker goes first: its thread uses the queues, which go last. In the
+// program this runs after the event loop, with the root window already gone.
 LmxApp::~LmxApp() {
     worker_obj.reset();
     gui_obj.reset();
@@ -39,8 +40,9 @@ void LmxApp::run() { _process_gui(); }
 
 void LmxApp::_process_gui() {
     // Each handler's failure is caught inside the pass; this is the last line
-    // of defence so that the next pass is always scheduled.
-    if (!gui_obj) return;
+    // of defence so that the next pass is always scheduled, for as long as
+    // there is a window to serve.
+    if (!gui_obj || tk::main_window_count() == 0) return;
     try {
         gui_obj->process();
     } catch (const std::exception& e) {
@@ -52,11 +54,13 @@ void LmxApp::_process_gui() {
 void LmxApp::_close() {
     w_queue.put(Message(QCode_e::WORKER_STOP));
     gui_obj->call_autosave_onclose();
-    // Destroying the root window ends the event loop and with it the program.
+    // Destroying the root window ends the event loop, and with it the loop of
+    // any box or dialog still up. The main window outlives both: the handler
+    // that opened such a box is still on the stack and returns into it once
+    // the box is gone, so it is taken down only after the event loop has
+    // returned (the destructor).
     _destroy_timer = tk::after(100, [this] {
         _process_timer.cancel();
-        // The panels take their own widgets down while the toolkit still runs.
-        gui_obj.reset();
         app_windwow.destroy();
     });
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/Gui.h"
+#include "tk/Functions.h"
 
 void Gui::_build_handler_table() {
     using Q = QCode_e;
@@ -39,6 +40,9 @@ void Gui::process() {
 }
 
 void Gui::_dispatch(const Message& packet) {
+    // The main window was closed while a handler of this pass waited in a
+    // box: the rest of the pass has no window left to show anything in.
+    if (tk::main_window_count() == 0) return;
     const auto entry = std::find_if(_codes_funcs.begin(), _codes_funcs.end(),
                                     [&](const auto& e) { return e.first == packet.code; });
     if (entry == _codes_funcs.end() || !entry->second) return;
@@ -55,6 +59,7 @@ void Gui::_dispatch(const Message& packet) {
 
 // Once per pass, after every message of the pass: a burst of samples costs one redraw.
 void Gui::_redraw_live() {
+    if (tk::main_window_count() == 0) return;  // closed during this pass
     acq_chart_obj->update_chart();
     // For a peak program the large number follows the peak so far.
     if (_global_mode != GLOBAL_MODE_FREERUN && _prg_mode == PRG_MODE_PEAK)

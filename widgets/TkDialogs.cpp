@@ -3,9 +3,25 @@
 #include <vector>
 
 #include "tk/Call.h"
+#include "tk/Error.h"
+#include "tk/Functions.h"
 #include "tk/Obj.h"
 
 namespace {
+
+// The operator's answer. Closing the main window while a box or dialog is up
+// destroys the application under it; the toolkit's dialog then fails on its
+// way out, and no box can be shown any more: either way that is a box closed
+// without an answer (empty), as the window manager's close button gives.
+std::string answer(const std::vector<tk::Obj>& argv) {
+    if (tk::main_window_count() == 0) return "";
+    try {
+        return tk::call(argv).str();
+    } catch (const tk::Error&) {
+        if (tk::main_window_count() == 0) return "";
+        throw;
+    }
+}
 
 void add(std::vector<tk::Obj>& argv, const char* option, const std::string& value) {
     if (value.empty()) return;  // the toolkit's default
@@ -18,7 +34,7 @@ std::string box(const char* type, const char* icon, const std::string& title, co
     std::vector<tk::Obj> argv{"tk_messageBox", "-type", type, "-icon", icon, "-message", message};
     add(argv, "-title", title);
     add(argv, "-parent", parent);
-    return tk::call(argv).str();
+    return answer(argv);
 }
 
 std::vector<tk::Obj> file_args(const char* command, const FileDialogOptions& opts) {
@@ -61,11 +77,11 @@ std::string TkDialogs::ask_save_filename(const FileDialogOptions& opts) {
     auto argv = file_args("tk_getSaveFile", opts);
     argv.emplace_back("-confirmoverwrite");
     argv.emplace_back(opts.confirmoverwrite ? 1 : 0);
-    return tk::call(argv).str();
+    return answer(argv);
 }
 
 std::string TkDialogs::ask_open_filename(const FileDialogOptions& opts) {
-    return tk::call(file_args("tk_getOpenFile", opts)).str();
+    return answer(file_args("tk_getOpenFile", opts));
 }
 
 std::string TkDialogs::ask_directory(const std::string& title, const std::string& parent,
@@ -74,5 +90,5 @@ std::string TkDialogs::ask_directory(const std::string& title, const std::string
     add(argv, "-title", title);
     add(argv, "-parent", parent);
     add(argv, "-initialdir", initialdir);
-    return tk::call(argv).str();
+    return answer(argv);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The toolkit's own message boxes and file dialogs. Each call is modal and
-// runs the event loop until the operator answers.
+// runs the event loop until the operator answers. A box or dialog cut short
+// by the application's end (the main window closed while it was up), or asked
+// for after it, answers as one closed by its close button: no, cancel, no path.
 #include "widgets/Dialogs.h"
 
 class TkDialogs : public Dialogs {
