@@ -25,10 +25,6 @@ std::optional<double> Chart::band_in_unit(std::optional<double> cnm, Units_e uni
     return convert_from_to(Units_e::CNM, unit, *cnm, 1, exact_decimals(unit, BAND_CNM_DECIMALS));
 }
 
-namespace {
-
-}  // namespace
-
 void Chart::set_limit_interval_data(std::optional<double> y_lower_lim, std::optional<double> y_upper_lim) {
     _y_lower_lim = y_lower_lim;
     _y_upper_lim = y_upper_lim;

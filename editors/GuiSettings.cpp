@@ -198,12 +198,18 @@ std::string GuiSettings::check_record(const SettingsData& rec) {
         int id;
         const char* name;
         std::int64_t last;
-    } ranges[] = {{ids.id_td_errcycles, "CYCLES", 4294967295LL}, {ids.id_unit, "UNIT", 4},
-                  {ids.id_resettype, "RESET", 2},                  {ids.id_barcode_mode, "BARCODE MODE", 2},
-                  {ids.id_passcode, "PASSCODE", 4294967295LL},     {ids.id_language, "LANGUAGE", 5},
-                  {ids.id_td_fatc_Tq_0, "FATC A", 4294967295LL},   {ids.id_td_fatc_Tq_1, "FATC B", 4294967295LL},
-                  {ids.id_td_fatc_Tq_2, "FATC C", 4294967295LL},   {ids.id_td_fatc_AD_0, "FATC A", 4294967295LL},
-                  {ids.id_td_fatc_AD_1, "FATC B", 4294967295LL},   {ids.id_td_fatc_AD_2, "FATC C", 4294967295LL}};
+    } ranges[] = {{ids.id_td_errcycles, "CYCLES", 4294967295LL},
+                  {ids.id_unit, "UNIT", 4},
+                  {ids.id_resettype, "RESET", 2},
+                  {ids.id_barcode_mode, "BARCODE MODE", 2},
+                  {ids.id_passcode, "PASSCODE", 4294967295LL},
+                  {ids.id_language, "LANGUAGE", 5},
+                  {ids.id_td_fatc_Tq_0, "FATC A", 4294967295LL},
+                  {ids.id_td_fatc_Tq_1, "FATC B", 4294967295LL},
+                  {ids.id_td_fatc_Tq_2, "FATC C", 4294967295LL},
+                  {ids.id_td_fatc_AD_0, "FATC A", 4294967295LL},
+                  {ids.id_td_fatc_AD_1, "FATC B", 4294967295LL},
+                  {ids.id_td_fatc_AD_2, "FATC C", 4294967295LL}};
     for (const auto& r : ranges) {
         std::optional<double> v = fieldrules::finite_number(rec.get_datafield_value(r.id));
         if (!v) return std::string(r.name) + " holds no number.";

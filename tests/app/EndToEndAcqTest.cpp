@@ -131,8 +131,9 @@ TEST(EndToEndAcq, AProgramResetBeforeANewReportsFirstResultLeavesEveryRowItsOwnC
     // id of its last group, which is A's.
     ASSERT_TRUE(s.unit.send_now(unitmsg::cat({unitmsg::acq_start(Session::acq(0)), Session::ramp(10, 555)})));
     ASSERT_EQ(s.next_word(), 25);
-    ASSERT_TRUE(s.pump_until([&] { return live.m_trackers.size() == 2 && live.current_measure() &&
-                                          live.current_measure()->sample_cnt() == 10; }));
+    ASSERT_TRUE(s.pump_until([&] {
+        return live.m_trackers.size() == 2 && live.current_measure() && live.current_measure()->sample_cnt() == 10;
+    }));
     ASSERT_TRUE(s.unit.send_now(unitmsg::reset_prg_word()));
     ASSERT_TRUE(s.pump_until([&] { return live.m_trackers.size() == 1; }));
     ASSERT_EQ(s.next_word(), 25) << "the reset acknowledged once the main window is done";
@@ -143,14 +144,13 @@ TEST(EndToEndAcq, AProgramResetBeforeANewReportsFirstResultLeavesEveryRowItsOwnC
     const auto& rows = gui.table_obj->_permanent_rows;
     ASSERT_EQ(rows.size(), 4u);
     ASSERT_EQ(live.m_trackers.size(), 2u);
-    const struct {
-        int n, top;
-    } sent[] = {{20, 101}, {24, 102}, {28, 103}, {32, 104}};
+    const struct { int n, top; } sent[] = {{20, 101}, {24, 102}, {28, 103}, {32, 104}};
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const auto m = live.find_measure(static_cast<int>(rows[r].first));
         ASSERT_TRUE(m) << "row " << r;
         std::vector<double> want;
-        for (int i = 1; i <= sent[r].n; ++i) want.push_back(static_cast<double>(sent[r].top * 1000 * i / sent[r].n) / 1000.0);
+        for (int i = 1; i <= sent[r].n; ++i)
+            want.push_back(static_cast<double>(sent[r].top * 1000 * i / sent[r].n) / 1000.0);
         EXPECT_EQ(m->y_list(), want) << "row " << r << " pairs with its own samples, value by value";
         EXPECT_NE(rows[r].second.find(std::to_string(sent[r].top) + ".00"), std::string::npos) << rows[r].second;
     }

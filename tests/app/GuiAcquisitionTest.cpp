@@ -408,7 +408,8 @@ TEST(GuiAcquisition, NoRowsCurveIsReplacedOrExtendedByALaterTightening) {
         AcqRig rig;
         std::vector<std::vector<double>> curves;  // of each row, in row order
         const auto tighten = [&](std::int64_t id, std::int64_t screws) {
-            const std::vector<double> curve = {10.0 * static_cast<double>(curves.size() + 1), 0.5 + static_cast<double>(id)};
+            const std::vector<double> curve = {10.0 * static_cast<double>(curves.size() + 1),
+                                               0.5 + static_cast<double>(id)};
             rig.receive(start({.id = id, .screws = screws}));
             rig.receive(samples(id, curve));
             rig.receive(result(id, record(screws + 1), screws == 0));

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "records/NumFormat.h"
 #include "tests/support/tk/TkTest.h"
 #include "tk/Call.h"
-#include "records/NumFormat.h"
 #include "tk/Functions.h"
 #include "widgets/RecordingDialogs.h"
 
@@ -269,17 +269,25 @@ TEST(Chart, SamplesBandsAndLimitsKeepTheirPrecisionInEveryUnit) {
     // which its header shows as 0.83 and 0.78 Nm; the band agrees with them.
     struct Row {
         int unit;
-        double sample;                  // of 16.054 cNm
-        std::vector<double> bands;      // lower, upper limit, target, upper, lower tolerance
+        double sample;              // of 16.054 cNm
+        std::vector<double> bands;  // lower, upper limit, target, upper, lower tolerance
         std::vector<std::string> texts;
     } rows[] = {
-        {Units_e::CNM, 16.054, {70.0, 90.5, 80.25, 82.6575, 77.8425},
+        {Units_e::CNM,
+         16.054,
+         {70.0, 90.5, 80.25, 82.6575, 77.8425},
          {"Torque Min: 70.0", "Torque Max: 90.5", "Torque Target: 80.25", "82.66", "77.84"}},
-        {Units_e::NM, 0.16054, {0.7, 0.905, 0.8025, 0.826575, 0.778425},
+        {Units_e::NM,
+         0.16054,
+         {0.7, 0.905, 0.8025, 0.826575, 0.778425},
          {"Torque Min: 0.7", "Torque Max: 0.91", "Torque Target: 0.8", "0.83", "0.78"}},
-        {Units_e::LBFIN, 1.420779, {6.195, 8.009250, 7.102125, 7.31518875, 6.88906125},
+        {Units_e::LBFIN,
+         1.420779,
+         {6.195, 8.009250, 7.102125, 7.31518875, 6.88906125},
          {"Torque Min: 6.2", "Torque Max: 8.01", "Torque Target: 7.1", "7.32", "6.89"}},
-        {Units_e::OZIN, 22.732464, {99.12, 128.148, 113.634, 117.04302, 110.22498},
+        {Units_e::OZIN,
+         22.732464,
+         {99.12, 128.148, 113.634, 117.04302, 110.22498},
          {"Torque Min: 99.12", "Torque Max: 128.15", "Torque Target: 113.63", "117.04", "110.22"}},
     };
     for (const Row& r : rows) {

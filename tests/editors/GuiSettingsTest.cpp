@@ -80,10 +80,10 @@ TEST(GuiSettingsTest, ABadRecordIsRefusedWholeAndThePanelKeepsWhatItShowed) {
         int SettingsData::*id;
         std::int64_t value;
     };
-    for (const Case& c : {Case{"UNIT", &SettingsData::id_unit, 5}, Case{"RESET", &SettingsData::id_resettype, 3},
-                          Case{"BARCODE MODE", &SettingsData::id_barcode_mode, 3},
-                          Case{"LANGUAGE", &SettingsData::id_language, 6},
-                          Case{"PASSCODE", &SettingsData::id_passcode, 4294967296LL}}) {
+    for (const Case& c :
+         {Case{"UNIT", &SettingsData::id_unit, 5}, Case{"RESET", &SettingsData::id_resettype, 3},
+          Case{"BARCODE MODE", &SettingsData::id_barcode_mode, 3}, Case{"LANGUAGE", &SettingsData::id_language, 6},
+          Case{"PASSCODE", &SettingsData::id_passcode, 4294967296LL}}) {
         Editors ed;
         GuiSettings& s = *ed.settings;
         SettingsData rec;

@@ -458,11 +458,8 @@ TEST_F(TableFixture, ToolTextsTakeOnlyWhatAReportCanHold) {
         const char* insert;
         const char* then;
     } rows[] = {
-        {"M\u00e9ca 5", "M\u00e9ca 5"},
-        {"\u20ac", "M\u00e9ca 5"},
-        {"x\u0141y", "M\u00e9ca 5"},
-        {"\U0001F600", "M\u00e9ca 5"},
-        {" \u00ff", "M\u00e9ca 5 \u00ff"},
+        {"M\u00e9ca 5", "M\u00e9ca 5"}, {"\u20ac", "M\u00e9ca 5"},         {"x\u0141y", "M\u00e9ca 5"},
+        {"\U0001F600", "M\u00e9ca 5"},  {" \u00ff", "M\u00e9ca 5 \u00ff"},
     };
     for (std::size_t line = 0; line < 2; ++line) {
         const tk::Widget& entry = table._tool_entries[line];
@@ -477,8 +474,9 @@ TEST_F(TableFixture, ToolTextsTakeOnlyWhatAReportCanHold) {
     tk::event_generate(table._tool_entries[0], "<<Paste>>");
     tk::test::pump();
     EXPECT_EQ(table._tool_entries[0].call({"get"}).str(), "M\u00e9ca 5 \u00ff");
-    EXPECT_EQ(win.store.m_trackers[0]->tool_model_text, "M\xe9" "ca 5 \xff") << "kept as Latin-1, as typed";
-    EXPECT_EQ(win.store.m_trackers[0]->tool_serial_text, "M\xe9" "ca 5 \xff");
+    const std::string kept = std::string("M\xe9") + "ca 5 \xff";  // Latin-1, as typed
+    EXPECT_EQ(win.store.m_trackers[0]->tool_model_text, kept);
+    EXPECT_EQ(win.store.m_trackers[0]->tool_serial_text, kept);
 }
 
 }  // namespace
