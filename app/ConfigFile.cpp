@@ -61,11 +61,6 @@ std::string settings_range_error(const SettingsData& s) {
     return {};
 }
 
-std::string passcode_error(const SettingsData& s) {
-    const std::int64_t v = s.get_datafield_int(s.id_passcode);
-    return v >= 0 && v <= 9999 ? std::string() : std::string("passcode is not four digits");
-}
-
 Decoded decode(std::span<const std::uint8_t> file, const SettingsData& current_settings,
                const std::vector<PrgsData>& current_programs) {
     Decoded d;
@@ -86,7 +81,6 @@ Decoded decode(std::span<const std::uint8_t> file, const SettingsData& current_s
     std::int64_t at = d.settings.get_values_from_bytearray(file, 0);
     if (at < 0) return refuse("settings part unreadable");
     if (std::string why = settings_range_error(d.settings); !why.empty()) return refuse(why);
-    if (std::string why = passcode_error(d.settings); !why.empty()) return refuse(why);
 
     d.programs = current_programs;
     const bool older = d.key == CVARS_V15_KEY;

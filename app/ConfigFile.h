@@ -63,7 +63,5 @@ Decoded decode(std::span<const std::uint8_t> file, const SettingsData& current_s
 // Why these settings cannot be shown, or empty when they can. Never names
 // the passcode's value.
 std::string settings_range_error(const SettingsData& settings);
-// "passcode is not four digits" when it is not, else empty.
-std::string passcode_error(const SettingsData& settings);
 
 }  // namespace config_file

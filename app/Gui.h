@@ -127,6 +127,15 @@ public:
     MessageQueue* g_queue;
     MessageQueue* w_queue;
     std::optional<std::string> _tq_max_as_str;
+    // The tightening under way: the worker's id for it and the live chart's.
+    // They differ when the worker hands out again an id that a result row
+    // still carries (its count goes back on the unit's resets): the row keeps
+    // its curve and the new tightening gets an id of its own.
+    struct AcqIds {
+        std::int64_t worker = 0;
+        int store = 0;
+    };
+    std::optional<AcqIds> _acq_ids;
     std::vector<std::pair<QCode_e, Handler>> _codes_funcs;
 
     std::unique_ptr<ConnectionPopup> popup_connect;
@@ -216,6 +225,11 @@ private:
     Keystrokes& _keystrokes();
     void _reset_live_view();
     bool _row_carries(std::int64_t measure_id) const;
+    // The live chart's id for a tightening the worker numbered worker_id.
+    int _store_id_for(std::int64_t worker_id);
+    // The live chart's id of a result or samples batch the worker numbered
+    // worker_id; none when it belongs to no tightening the chart follows.
+    std::optional<int> _store_id_of(std::int64_t worker_id) const;
 
     // reports (GuiReports.cpp); only while autosave is on
     void _autosave_report(int report_idx);

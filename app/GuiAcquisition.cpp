@@ -30,6 +30,29 @@ bool Gui::_row_carries(std::int64_t measure_id) const {
     return false;
 }
 
+int Gui::_store_id_for(std::int64_t worker_id) {
+    // Measures stay in the order of their tightenings (a program reset drops
+    // every measure from its report's first on), so the worker's id is taken
+    // only after every kept one.
+    Chart& live = *acq_chart_obj;
+    const auto id = static_cast<int>(worker_id);
+    const auto last = live.get_last_measure();
+    if (!last || last->id() < id) return id;
+    // The last tightening, whose result never came: this one starts that
+    // curve afresh instead of extending it.
+    if (last->id() == id && !_row_carries(worker_id)) {
+        live.remove_measure(id);
+        return id;
+    }
+    // An id a row carries, or one among the kept ones: a new one after them.
+    return last->id() + 1;
+}
+
+std::optional<int> Gui::_store_id_of(std::int64_t worker_id) const {
+    if (_acq_ids && _acq_ids->worker == worker_id) return _acq_ids->store;
+    return std::nullopt;
+}
+
 std::string Gui::_get_mode_str() const {
     if (_global_mode != GLOBAL_MODE_TARGET) return "";
     static const std::map<int, std::string> names = {
@@ -59,6 +82,7 @@ void Gui::_qcode_append_tq_min_and_max(const Message& packet) {
     const std::string unit_str = get_unit_as_str(unit).value_or("cNm");
 
     if (_global_mode != GLOBAL_MODE_TARGET) {
+        _acq_ids.reset();
         acq_chart_obj->keep_measures_history(false);
         acq_chart_obj->append_new_measure(0);
         acq_chart_obj->set_target_interval_data(std::nullopt, std::nullopt);
@@ -68,20 +92,20 @@ void Gui::_qcode_append_tq_min_and_max(const Message& packet) {
     }
 
     acq_chart_obj->keep_measures_history(true);
-    // A measure of this id without a row is a tightening whose result never
-    // came: this tightening starts its curve afresh instead of extending it.
-    if (acq_chart_obj->find_measure(static_cast<int>(measure_id)) && !_row_carries(measure_id))
-        acq_chart_obj->remove_measure(static_cast<int>(measure_id));
-    acq_chart_obj->append_new_measure(static_cast<int>(measure_id));
+    const int store_id = _store_id_for(measure_id);
+    _acq_ids = AcqIds{.worker = measure_id, .store = store_id};
+    acq_chart_obj->append_new_measure(store_id);
     // After the measure opens, so that it records its own bands.
     acq_chart_obj->set_target_interval_data(tq_targ, static_cast<double>(tol));
     acq_chart_obj->set_limit_interval_data(lower_lim, upper_lim);
     actual_display_obj->update({.tq_targ = unit == Units_e::CNM ? tq_targ : convert_from_to(Units_e::CNM, unit, tq_targ),
                                 .unit_str = unit_str});
 
-    // A new program run: a count back at 0, or one that fell behind the last
-    // row's number. Results always have a report to join.
-    if (screws == 0 || screws + 1 < table_obj->_last_n || acq_chart_obj->m_trackers.empty()) {
+    // A new program run: a count back at 0, one that fell behind the last
+    // row's number, or another program (a report's target, tolerance and
+    // statistics are one program's). Results always have a report to join.
+    const auto report = acq_chart_obj->get_tracker(0, true);
+    if (screws == 0 || screws + 1 < table_obj->_last_n || !report || report->get_prgnum() != prg) {
         acq_chart_obj->stop_curr_tracker(nullptr);
         acq_chart_obj->start_new_tracker(static_cast<int>(prg), _unit_sends_result_info,
                                          static_cast<int>(table_obj->_permanent_rows.size()));
@@ -91,7 +115,16 @@ void Gui::_qcode_append_tq_min_and_max(const Message& packet) {
 
 void Gui::_qcode_append_samples(const Message& packet) {
     const std::int64_t this_id = packet.get_int(1);
-    acq_chart_obj->save_samples(static_cast<int>(this_id), packet.get<std::vector<Sample>>(2));
+    const auto& batch = packet.get<std::vector<Sample>>(2);
+    if (acq_chart_obj->is_free_run()) {
+        acq_chart_obj->save_samples(0, batch);
+    } else if (const std::optional<int> store_id = _store_id_of(this_id)) {
+        acq_chart_obj->save_samples(*store_id, batch);
+    } else {
+        // Never onto a curve that a row already carries.
+        std::cout << "samples of measure " << this_id << " belong to no tightening under way, dropped" << std::endl;
+        return;
+    }
     // The chart computes both values at its redraw, once per pass.
     const double shown =
         _global_mode == GLOBAL_MODE_FREERUN ? acq_chart_obj->get_peak_value() : acq_chart_obj->get_actual_value();

@@ -2,7 +2,6 @@
 // commit of what the forms show, and adopting a whole configuration.
 #include <iostream>
 
-#include "app/ConfigFile.h"
 #include "app/Gui.h"
 #include "editors/Editors.h"
 #include "records/CommonVars.h"
@@ -21,8 +20,6 @@ void Gui::_adopt_configuration(SettingsData settings, std::vector<PrgsData> prog
                   << ": program 1 shown" << std::endl;
         settings.set_datafield_value(settings.id_prgcurr, std::int64_t{1});
     }
-    // Refused here so that no message ever carries the passcode's value.
-    if (std::string why = config_file::passcode_error(settings); !why.empty()) throw RecordRefused("Settings: " + why);
     load_configuration(*prgs_obj, *settings_obj, std::move(settings), std::move(programs));
 }
 

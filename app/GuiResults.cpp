@@ -58,12 +58,18 @@ void Gui::_qcode_append_table_data(const Message& packet) {
     const std::optional<std::string> peak_text = std::exchange(_tq_max_as_str, std::nullopt);
     if (_global_mode == GLOBAL_MODE_FREERUN) return;
 
-    const std::int64_t measure_id = packet.get_int(1);
+    const std::int64_t worker_id = packet.get_int(1);
     const TableData& tbl = packet.get<TableData>(2);
-    acq_chart_obj->update_curr_tracker_with_data(tbl, static_cast<int>(measure_id));
+    // The chart's id of the tightening; a result of none it follows pairs
+    // with no curve (a curve carried by a row is never a second row's).
+    const std::optional<int> measure_id = _store_id_of(worker_id);
+    // Its curve is complete: nothing later joins it.
+    if (measure_id) _acq_ids.reset();
+    acq_chart_obj->update_curr_tracker_with_data(tbl, measure_id);
     table_obj->set_header(tbl);
     // By id: a tightening whose result never came keeps its own measure.
-    const std::shared_ptr<Measure> last_measure = acq_chart_obj->find_measure(static_cast<int>(measure_id));
+    const std::shared_ptr<Measure> last_measure =
+        measure_id && !_row_carries(*measure_id) ? acq_chart_obj->find_measure(*measure_id) : nullptr;
     if (!last_measure) return;  // the reports were deleted meanwhile
 
     std::optional<double> tq;

@@ -116,6 +116,11 @@ public:
     tk::StringVar _textvar_tqval, _textvar_peak_tqval, _textvar_status_val;
 
 private:
+    // Torque limits and targets reach the chart in cNm with at most this
+    // many decimals (a program record's ten-thousandths).
+    static constexpr int BAND_CNM_DECIMALS = 4;
+    // A band's or limit's value in unit, nothing lost.
+    static std::optional<double> band_in_unit(std::optional<double> cnm, Units_e unit);
     // A band label: serif, "small", right-aligned at x.
     std::shared_ptr<plot::Text> band_label(double x, double y, const std::string& text, const char* color,
                                            plot::VAlign_e va);

@@ -16,19 +16,21 @@ std::string number_text(double v) { return format_real(round_decimals(v, 2)); }
 // small values sit on their line and large ones clear it.
 double label_offset(double v, int shift) { return static_cast<double>(static_cast<std::int64_t>(v) >> shift); }
 
-std::optional<double> from_cnm(std::optional<double> v, Units_e unit) {
-    if (!v || unit == Units_e::CNM) return v;
-    return convert_from_to(Units_e::CNM, unit, *v);
-}
-
 }  // namespace
+
+std::optional<double> Chart::band_in_unit(std::optional<double> cnm, Units_e unit) {
+    // Lines stand where the values are, so bands, limits and the header's
+    // texts come from the same numbers; only the labels round.
+    if (!cnm || unit == Units_e::CNM) return cnm;
+    return convert_from_to(Units_e::CNM, unit, *cnm, 1, exact_decimals(unit, BAND_CNM_DECIMALS));
+}
 
 void Chart::set_limit_interval_data(std::optional<double> y_lower_lim, std::optional<double> y_upper_lim) {
     _y_lower_lim = y_lower_lim;
     _y_upper_lim = y_upper_lim;
     if (_y_lower_lim && _y_upper_lim) {
-        _y_lower_lim = from_cnm(_y_lower_lim, get_unit());
-        _y_upper_lim = from_cnm(_y_upper_lim, get_unit());
+        _y_lower_lim = band_in_unit(_y_lower_lim, get_unit());
+        _y_upper_lim = band_in_unit(_y_upper_lim, get_unit());
     }
     if (const auto m = current_measure()) {
         m->y_lower_lim = y_lower_lim;
@@ -39,7 +41,7 @@ void Chart::set_limit_interval_data(std::optional<double> y_lower_lim, std::opti
 void Chart::set_target_interval_data(std::optional<double> targ, std::optional<double> tol) {
     _y_target = targ;
     _y_tol = tol;
-    if (_y_target && _y_tol) _y_target = from_cnm(_y_target, get_unit());
+    if (_y_target && _y_tol) _y_target = band_in_unit(_y_target, get_unit());
     if (const auto m = current_measure()) {
         m->y_tol = tol;
         m->y_target = targ;
@@ -65,8 +67,8 @@ void Chart::_set_y_targ_lims(double x) {
     if (!_y_target || !_y_tol) return;
     const double target = *_y_target;
     const double target_perc = target / 100.0 * *_y_tol;
-    const double upper = round_decimals(target + target_perc, 2);
-    const double lower = round_decimals(target - target_perc, 2);
+    const double upper = target + target_perc;
+    const double lower = target - target_perc;
     ax->axhline(target, {.color = "#219633", .width = 0.7, .style = plot::LS_DASHED});
     ax->axhline(upper, {.color = "#219633", .width = 0.7});
     ax->axhline(lower, {.color = "#219633", .width = 0.7});
@@ -124,8 +126,9 @@ std::shared_ptr<plot::Line> Chart::_animate(std::optional<int> /*interval*/) {
     if (is_free_run()) {
         shown = only_one_measure_ptr();
     } else {
-        if (get_curr_measure_id() < 0 || measures().empty()) return line;
-        shown = get_last_measure();
+        // The measure receiving samples, which need not have the highest id.
+        shown = current_measure();
+        if (!shown) return line;
     }
     try {
         if (!shown->y_list().empty()) {

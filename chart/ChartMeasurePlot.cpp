@@ -26,10 +26,7 @@ void Chart::plot_measure(const Measure* measure, const std::optional<std::array<
     std::cout << format_real(y_max) << std::endl;
     ax->set_xlim(0, t_max);
 
-    const auto in_unit = [unit](std::optional<double> v) -> std::optional<double> {
-        if (!v || unit == Units_e::CNM) return v;
-        return convert_from_to(Units_e::CNM, unit, *v);
-    };
+    const auto in_unit = [unit](std::optional<double> v) { return band_in_unit(v, unit); };
     _y_tol = measure->y_tol;
     _y_target = in_unit(measure->y_target);
     _y_lower_lim = in_unit(measure->y_lower_lim);

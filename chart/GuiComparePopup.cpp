@@ -43,8 +43,10 @@ void GuiComparePopup::open() {
         if (!measure) continue;
         const int from = known_unit(measure->unit, ("measure " + std::to_string(measure->id())).c_str());
         std::vector<double> y = measure->y_list();
-        if (from != unit)
-            for (double& v : y) v = convert_from_to(from, unit, v);
+        if (from != unit) {
+            const int decimals = exact_decimals(unit, SAMPLE_CNM_DECIMALS);
+            for (double& v : y) v = convert_from_to(from, unit, v, 1, decimals);
+        }
         ax->plot(measure->t_list(), std::move(y), {.width = 0.9, .label = text});
     }
     ax->legend();

@@ -53,11 +53,14 @@ void MeasureStore::save_samples(int id, std::span<const Sample> sample_tuples) {
         return;
     }
     const Units_e unit = target->unit;
+    // Every digit the unit sent survives the conversion; texts round later.
+    const int decimals = exact_decimals(unit, SAMPLE_CNM_DECIMALS);
     for (const Sample& s : sample_tuples) {
         if (unit == Units_e::CNM) {
             target->append_sample(s);
         } else {
-            target->append_sample(Sample{s.number, convert_from_to(Units_e::CNM, unit, s.torque), s.seconds});
+            target->append_sample(
+                Sample{s.number, convert_from_to(Units_e::CNM, unit, s.torque, 1, decimals), s.seconds});
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "editors/GuiSettings.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "editors/EditorErrors.h"
 #include "editors/FieldRules.h"
@@ -17,8 +18,18 @@ constexpr int DEFAULT_PADX = 2;
 constexpr int DEFAULT_PADY = 2;
 constexpr const char* DEFAULT_FONT = "Calibri 12";
 
-bool four_digits_at_most(const std::string& t) {
-    return t.size() <= 4 && fieldrules::keep_number_chars(t, false) == t;
+// The unit keeps the passcode in an unsigned 32-bit field; the operator may
+// use any value that fits, of any length, but only digits.
+constexpr std::uint64_t PASSCODE_LAST = 4294967295ULL;
+
+bool passcode_digits(const std::string& t) {
+    if (fieldrules::keep_number_chars(t, false) != t) return false;
+    std::uint64_t v = 0;
+    for (char c : t) {
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+        if (v > PASSCODE_LAST) return false;
+    }
+    return true;
 }
 
 std::string passcode_text(std::int64_t v) {
@@ -135,10 +146,10 @@ void GuiSettings::_add_passcode(const tk::Widget& container, int row_ind, const 
     entry_passcode = GuiWdg(data_block.id_passcode, entry);
     // Insertions (typing, pasting, middle-click) go through the entry's
     // validation; writes by the pad or the program through the trace.
-    _handles.push_back(fieldrules::limit_entry(entry, four_digits_at_most));
+    _handles.push_back(fieldrules::limit_entry(entry, passcode_digits));
     stringvar.on_write([&stringvar] {
         const std::string t = stringvar.get();
-        const std::string kept = fieldrules::keep_number_chars(t, false).substr(0, 4);
+        const std::string kept = fieldrules::keep_number_chars(t, false);
         if (kept != t) stringvar.set(kept);
     });
     _handles.push_back(tk::bind_break(entry, "<KeyPress>", [this](const tk::Event& e) { return _passcode_key_validation(e); }));
@@ -187,18 +198,26 @@ std::string GuiSettings::check_record(const SettingsData& rec) {
         int id;
         const char* name;
         std::int64_t last;
-    } ranges[] = {{ids.id_td_errcycles, "CYCLES", 4294967295LL}, {ids.id_unit, "UNIT", 4},
-                  {ids.id_resettype, "RESET", 2},                  {ids.id_barcode_mode, "BARCODE MODE", 2},
-                  {ids.id_passcode, "PASSCODE", 9999},             {ids.id_language, "LANGUAGE", 5},
-                  {ids.id_td_fatc_Tq_0, "FATC A", 4294967295LL},   {ids.id_td_fatc_Tq_1, "FATC B", 4294967295LL},
-                  {ids.id_td_fatc_Tq_2, "FATC C", 4294967295LL},   {ids.id_td_fatc_AD_0, "FATC A", 4294967295LL},
-                  {ids.id_td_fatc_AD_1, "FATC B", 4294967295LL},   {ids.id_td_fatc_AD_2, "FATC C", 4294967295LL}};
+    } ranges[] = {{ids.id_td_errcycles, "CYCLES", 4294967295LL},
+                  {ids.id_unit, "UNIT", 4},
+                  {ids.id_resettype, "RESET", 2},
+                  {ids.id_barcode_mode, "BARCODE MODE", 2},
+                  {ids.id_passcode, "PASSCODE", 4294967295LL},
+                  {ids.id_language, "LANGUAGE", 5},
+                  {ids.id_td_fatc_Tq_0, "FATC A", 4294967295LL},
+                  {ids.id_td_fatc_Tq_1, "FATC B", 4294967295LL},
+                  {ids.id_td_fatc_Tq_2, "FATC C", 4294967295LL},
+                  {ids.id_td_fatc_AD_0, "FATC A", 4294967295LL},
+                  {ids.id_td_fatc_AD_1, "FATC B", 4294967295LL},
+                  {ids.id_td_fatc_AD_2, "FATC C", 4294967295LL}};
     for (const auto& r : ranges) {
         std::optional<double> v = fieldrules::finite_number(rec.get_datafield_value(r.id));
         if (!v) return std::string(r.name) + " holds no number.";
-        if (*v < 0 || std::trunc(*v) > static_cast<double>(r.last))
-            return std::string(r.name) + " " + format_fixed(std::trunc(*v), 0) + " is outside 0 to " +
-                   std::to_string(r.last) + ".";
+        if (*v < 0 || std::trunc(*v) > static_cast<double>(r.last)) {
+            // The passcode is its owner's: no message ever carries it.
+            const std::string shown = r.id == ids.id_passcode ? "" : " " + format_fixed(std::trunc(*v), 0);
+            return std::string(r.name) + shown + " is outside 0 to " + std::to_string(r.last) + ".";
+        }
     }
     return {};
 }
@@ -265,7 +284,7 @@ void GuiSettings::from_wdgs_to_datablock() {
     rec.set_datafield_value(rec.id_unit, choice(unit_values, _textvar_unit, "UNIT"));
     rec.set_datafield_value(rec.id_resettype, choice(reset_values, _textvar_reset, "RESET"));
     rec.set_datafield_value(rec.id_barcode_mode, choice(barcode_values, _textvar_barcode, "BARCODE MODE"));
-    if (!_passcode_complete()) throw FieldError("PASSCODE", "must be four digits");
+    if (!_passcode_complete()) throw FieldError("PASSCODE", "must be a number of at least four digits");
     rec.set_datafield_value(rec.id_passcode, *parse_int(_textvar_passcode.get()));
     rec.set_datafield_value(rec.id_language, choice(language_values, _textvar_lang, "LANGUAGE"));
     data_block = std::move(rec);
@@ -309,7 +328,7 @@ void GuiSettings::_selected_unit_callback(const tk::Event&) {
 
 bool GuiSettings::_passcode_complete() const {
     const std::string t = _textvar_passcode.get();
-    return t.size() == 4 && four_digits_at_most(t);
+    return t.size() >= 4 && passcode_digits(t);
 }
 
 bool GuiSettings::_hold_passcode_focus() {

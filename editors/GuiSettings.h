@@ -32,7 +32,7 @@ public:
     GuiSettings& operator=(const GuiSettings&) = delete;
 
     // Commits the panel into data_block. All or nothing: throws FieldError
-    // (a passcode that is not four digits, cycles that do not read).
+    // (a passcode of fewer than four digits, cycles that do not read).
     void from_wdgs_to_datablock();
     // Shows data_block. All or nothing: throws RecordRefused (an index or a
     // passcode out of range) and the panel keeps what it showed.

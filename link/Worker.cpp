@@ -68,8 +68,14 @@ void Worker::start_process_thread() {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (_alive.load(std::memory_order_acquire)) return;
         process_thread.join();
-        // What the ended run left unread was meant for it, never for the new one.
-        w_queue.clear();
+        // A stop the ended run left unread was meant for it, never for the new
+        // one; every other command waiting (a measure windup asked for while
+        // no run was alive) is the new run's. No other thread takes from
+        // w_queue now, and only this one puts, so the order stays.
+        std::vector<Message> waiting;
+        while (std::optional<Message> m = w_queue.get_nowait())
+            if (m->code != QCode_e::WORKER_STOP) waiting.push_back(std::move(*m));
+        for (Message& m : waiting) w_queue.put(std::move(m));
     }
     _alive.store(true, std::memory_order_release);
     process_thread = std::thread([this] { _process(); });
@@ -116,7 +122,7 @@ void Worker::_process() {
             end = RunEnd{make_message(QCode_e::CONNECTION_FAILED, run.ip_addr), true};
         }
     }
-    if (end.drain) w_queue.clear();
+    if (end.drain) _drop_commands();
     // Whatever ended the run, the link ends with it.
     _zpc_client.reset();
     _alive.store(false, std::memory_order_release);
@@ -187,6 +193,22 @@ std::optional<Worker::RunEnd> Worker::_pass(Run& run) {
 
 // ------------------------------------------------------------------ commands
 
+void Worker::_drop_commands() {
+    // The operator's windup outlives the link: the measures it answers are
+    // gone from the main window whether or not a unit is connected.
+    while (std::optional<Message> m = w_queue.get_nowait())
+        if (m->code == QCode_e::WINDUP_MEASURE_ID) _windup_measure_id();
+}
+
+void Worker::_windup_measure_id() {
+    // The main window has dropped every measure: the group's first measure
+    // goes back to 0 too, or a program reset would jump to an id the main
+    // window no longer holds.
+    _measure_id = 0;
+    _group_measure_id = 0;
+    _prg_swap_measure_id = 0;
+}
+
 std::optional<Worker::RunEnd> Worker::_commands(Run& run, bool& took_command) {
     double sleep_s = 0;
     for (;;) {
@@ -199,7 +221,7 @@ std::optional<Worker::RunEnd> Worker::_commands(Run& run, bool& took_command) {
             bool disconnect_accepted = false;
             if (auto e = _command(run, *msg, sleep_s, disconnect_accepted)) return e;
             if (disconnect_accepted) {
-                w_queue.clear();
+                _drop_commands();
                 break;
             }
         }
@@ -222,12 +244,7 @@ std::optional<Worker::RunEnd> Worker::_command(Run& run, Message& msg, double& s
             sleep_s = std::max(sleep_s, number_item(msg, 1));
             break;
         case QCode_e::WINDUP_MEASURE_ID:
-            // The main window has dropped every measure: the group's first
-            // measure goes back to 0 too, or a program reset would jump to an
-            // id the main window no longer holds.
-            _measure_id = 0;
-            _group_measure_id = 0;
-            _prg_swap_measure_id = 0;
+            _windup_measure_id();
             break;
         case QCode_e::CONNECT:
             run.ip_addr = msg.get<std::string>(1);

@@ -69,6 +69,9 @@ private:
     RunEnd _watchdog_exit(Run& run);
     void _send_samples();
     void _reset_run_flags();
+    // Empties w_queue; a measure windup among what it held still counts.
+    void _drop_commands();
+    void _windup_measure_id();
 
     const int _port;
     const Clock& _clock;

@@ -75,7 +75,9 @@ using qcode::QCode_e;
 const char* qcode_name(int code);
 
 // One torque sample: number counted from 1, torque in cNm, seconds since the
-// acquisition's first timed word.
+// acquisition's first timed word. The unit sends torques in thousandths of a
+// cNm: SAMPLE_CNM_DECIMALS decimals, which a sample keeps in every unit.
+inline constexpr int SAMPLE_CNM_DECIMALS = 3;
 struct Sample {
     std::int64_t number = 0;
     double torque = 0.0;

@@ -56,3 +56,18 @@ double convert_from_to(int from_unit, int to_unit, double value, double pre_mult
     v = v / pre_multiplier;
     return round_decimals(v, digtis_to_round);
 }
+
+int exact_decimals(int unit, int cnm_decimals) {
+    switch (unit) {
+        case Units_e::NM:
+            return cnm_decimals + 2;  // K_CNM_TO_NM
+        case Units_e::KGFCM:
+            return cnm_decimals + 3;  // K_CNM_TO_KGFCM
+        case Units_e::LBFIN:
+            return cnm_decimals + 4;  // K_CNM_TO_LBFIN
+        case Units_e::OZIN:
+            return cnm_decimals + 3;  // K_CNM_TO_OZIN
+        default:
+            return cnm_decimals;
+    }
+}

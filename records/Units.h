@@ -31,6 +31,11 @@ inline constexpr double K_CNM_TO_OZIN = 1.416;
 // "cNm" ... "oz.in" for codes 0 to 4; no value for any other code.
 std::optional<std::string> get_unit_as_str(int unit);
 
+// The decimals that a value with cnm_decimals decimals in cNm has in unit,
+// the factor's own decimals added (Nm: two more), so that a conversion
+// rounded to them loses nothing; cnm_decimals for a code outside 1 to 4.
+int exact_decimals(int unit, int cnm_decimals);
+
 // Converts value from from_unit to to_unit through cNm: the value in cNm is
 // taken times pre_multiplier before leaving cNm and divided by it at the end;
 // the result is rounded to digtis_to_round decimals. A unit outside 0 to 4

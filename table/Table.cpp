@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "records/Latin1.h"
 #include "records/NumFormat.h"
 #include "records/Units.h"
 #include "table/ResultRow.h"
@@ -402,6 +403,19 @@ void Table::_add_tool_info() {
         auto entry = tk::Widget::create(tool_container, "ttk::entry",
                                         {"-font", "Calibri 11", "-textvariable", line.text});
         entry.grid({"-column", 1, "-row", r, "-sticky", "NEWS", "-padx", _DEFAULT_PADX, "-pady", _DEFAULT_PADY});
+        // The report keeps Latin-1 text: a character it cannot hold is refused
+        // as it is typed or pasted, instead of reaching the workbook as "?".
+        // A validation that fails or answers anything but 0 or 1 is switched
+        // off for good, so every answer is one of them.
+        tk::Command latin1_only([](tk::Command::Args args) -> tk::Obj {
+            try {
+                return tk::Obj(!args.empty() && utf8_to_latin1(args[0].str()) ? 1 : 0);
+            } catch (const std::exception&) {
+                return tk::Obj(0);
+            }
+        });
+        entry.configure({"-validate", "key", "-validatecommand", tk::Obj{latin1_only, "%P"}});
+        _bindings.push_back(std::move(latin1_only));
         auto check = tk::Widget::create(tool_container, "ttk::checkbutton",
                                         {"-style", "tool.TCheckbutton", "-text", line.check, "-variable",
                                          line.from_unit, "-command", _tool_check_cmd});

@@ -129,7 +129,6 @@ TEST(ConfigFile, FilesThatDoNotMatchTheirKeyOrHoldImpossibleValuesAreRefused) {
         {"key 4 with the size of key 5", key4_with_key5_size, "needs 16229"},
         {"display unit 5", with(4, 5), "display unit 5"},
         {"language 6", with(8, 6), "language 6"},
-        {"passcode of five digits", with(21, 43210), "passcode is not four digits"},
         {"reset type 3", with(12, 3), "reset type 3"},
         {"barcode mode 3", with(16, 3), "barcode mode 3"},
         {"current program 0", with(25, 0), "current program 0"},
@@ -142,6 +141,18 @@ TEST(ConfigFile, FilesThatDoNotMatchTheirKeyOrHoldImpossibleValuesAreRefused) {
         EXPECT_NE(d.error.find(row.error_has), std::string::npos) << d.error;
         EXPECT_EQ(d.error.find("4321"), std::string::npos) << "the passcode is never shown";
         EXPECT_EQ(d.error.find("43210"), std::string::npos);
+    }
+}
+
+TEST(ConfigFile, AnyPasscodeItsFieldHoldsIsReadAndWrittenBack) {
+    const Bytes good = config_file::encode(some_settings(), numbered_programs());
+    for (std::uint32_t passcode : {0u, 12345u, 4294967295u}) {
+        SCOPED_TRACE(passcode);
+        const Bytes file = with_u32(good, 21, passcode);
+        config_file::Decoded d = config_file::decode(file, SettingsData{}, Programs(PRGS_NUM));
+        ASSERT_TRUE(d.ok()) << "refused: " << d.error;
+        EXPECT_EQ(d.settings.get_datafield_int(d.settings.id_passcode), passcode);
+        EXPECT_EQ(config_file::encode(d.settings, d.programs), file);
     }
 }
 

@@ -118,4 +118,47 @@ TEST(EndToEndAcq, FiveTighteningsMakeOneReportAndALostResultCostsNothingAfterIt)
     s.unit.close_now();
 }
 
+TEST(EndToEndAcq, AProgramResetBeforeANewReportsFirstResultLeavesEveryRowItsOwnCurve) {
+    Session s;
+    s.connect();
+    Gui& gui = s.gui();
+    Chart& live = *gui.acq_chart_obj;
+    // Report A.
+    s.tightening(0, 20, 101, 1);
+    s.tightening(1, 24, 102, 2);
+    // Report B, opened by an acquisition start; the unit's program reset
+    // comes before its first result, and the worker goes back to the first
+    // id of its last group, which is A's.
+    ASSERT_TRUE(s.unit.send_now(unitmsg::cat({unitmsg::acq_start(Session::acq(0)), Session::ramp(10, 555)})));
+    ASSERT_EQ(s.next_word(), 25);
+    ASSERT_TRUE(s.pump_until([&] {
+        return live.m_trackers.size() == 2 && live.current_measure() && live.current_measure()->sample_cnt() == 10;
+    }));
+    ASSERT_TRUE(s.unit.send_now(unitmsg::reset_prg_word()));
+    ASSERT_TRUE(s.pump_until([&] { return live.m_trackers.size() == 1; }));
+    ASSERT_EQ(s.next_word(), 25) << "the reset acknowledged once the main window is done";
+    // Two more tightenings, a report of their own.
+    s.tightening(0, 28, 103, 1);
+    s.tightening(1, 32, 104, 2);
+
+    const auto& rows = gui.table_obj->_permanent_rows;
+    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(live.m_trackers.size(), 2u);
+    const struct { int n, top; } sent[] = {{20, 101}, {24, 102}, {28, 103}, {32, 104}};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto m = live.find_measure(static_cast<int>(rows[r].first));
+        ASSERT_TRUE(m) << "row " << r;
+        std::vector<double> want;
+        for (int i = 1; i <= sent[r].n; ++i)
+            want.push_back(static_cast<double>(sent[r].top * 1000 * i / sent[r].n) / 1000.0);
+        EXPECT_EQ(m->y_list(), want) << "row " << r << " pairs with its own samples, value by value";
+        EXPECT_NE(rows[r].second.find(std::to_string(sent[r].top) + ".00"), std::string::npos) << rows[r].second;
+    }
+    // The live view and the display follow the last tightening.
+    ASSERT_TRUE(s.pump_until([&] { return live.line && live.line->y().size() == 32u; }));
+    EXPECT_EQ(live.line->y(), live.find_measure(static_cast<int>(rows.back().first))->y_list());
+    EXPECT_DOUBLE_EQ(live.get_actual_value(), 104.0);
+    s.unit.close_now();
+}
+
 }  // namespace

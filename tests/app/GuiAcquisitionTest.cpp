@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,12 +108,13 @@ struct AcqRig : GuiRig {
     std::string last_row() { return table()._permanent_rows.empty() ? "" : table()._permanent_rows.back().second; }
 };
 
-TEST(GuiAcquisition, NewReportRuleFollowsTheScrewCountAndTheLastResultNumber) {
+TEST(GuiAcquisition, NewReportRuleFollowsTheScrewCountTheLastResultNumberAndTheProgram) {
     struct Case {
         const char* name;
-        int results_before;  // results of a report opened with screw count 0
+        int results_before;  // results of program 7, in a report opened with screw count 0
         std::int64_t screws;
         std::size_t reports;
+        std::int64_t prg = 7;
     } cases[] = {
         {"first start, count 0", -1, 0, 1},
         {"first start, count 3: a report all the same", -1, 3, 1},
@@ -118,12 +123,17 @@ TEST(GuiAcquisition, NewReportRuleFollowsTheScrewCountAndTheLastResultNumber) {
         {"last 5, count 9 keeps", 5, 9, 1},
         {"last 5, count 3 opens", 5, 3, 2},
         {"last 5, count 0 opens", 5, 0, 2},
+        {"last 2, count 2 of program 1 opens", 2, 2, 2, 1},
+        {"last 2, count 3 of program 1 opens", 2, 3, 2, 1},
+        {"no result yet, count 1 of program 1 opens", 0, 1, 2, 1},
     };
     for (const Case& c : cases) {
         AcqRig rig;
+        if (c.results_before == 0) rig.receive(start({.id = rig.next_id++, .screws = 0}));
         for (int n = 1; n <= c.results_before; ++n) rig.tightening(n - 1, n);
-        rig.receive(start({.id = rig.next_id, .screws = c.screws}));
+        rig.receive(start({.id = rig.next_id, .screws = c.screws, .prg = c.prg}));
         EXPECT_EQ(rig.live().m_trackers.size(), c.reports) << c.name;
+        EXPECT_EQ(rig.live().m_trackers.back()->get_prgnum(), c.prg) << c.name;
         EXPECT_EQ(rig.table().cbox_prg.call({"cget", "-values"}).to_list().size(), c.reports) << c.name;
         // Every report covers its own rows.
         EXPECT_EQ(rig.live().m_trackers.back()->_f_idx, std::max(c.results_before, 0) * (c.reports == 2)) << c.name;
@@ -350,9 +360,104 @@ TEST(GuiAcquisition, ATighteningWithoutResultLosesNothingAfterIt) {
     ASSERT_EQ(rig.table()._permanent_rows.size(), 2u);
     EXPECT_EQ(rig.table()._permanent_rows[1].first, 2);
     EXPECT_DOUBLE_EQ(rig.live().find_measure(2)->get_max_yval(), 3.0);
-    // The same id announced again starts that curve afresh.
+    // The same id announced again starts a curve afresh; the one without a
+    // result stays where it was, so the measures keep their tightenings' order.
     rig.receive(start({.id = 1, .screws = 2}));
-    EXPECT_EQ(rig.live().find_measure(1)->sample_cnt(), 0);
+    EXPECT_EQ(rig.live().current_measure()->sample_cnt(), 0);
+    EXPECT_EQ(rig.live().get_curr_measure_id(), 3);
+    EXPECT_EQ(rig.live().find_measure(1)->sample_cnt(), 2);
+    // Announced again while it is the last one, it starts that curve afresh.
+    rig.receive(start({.id = 3, .screws = 2}));
+    rig.receive(samples(3, {4.0}));
+    rig.receive(start({.id = 3, .screws = 2}));
+    EXPECT_EQ(rig.live().find_measure(3)->sample_cnt(), 0);
+    EXPECT_EQ(rig.live().measures().size(), 4u);
+}
+
+TEST(GuiAcquisition, NoRowsCurveIsReplacedOrExtendedByALaterTightening) {
+    // Report A: two results (worker ids 0 and 1). Then something happens, and
+    // the worker numbers the next tightenings as it would after it.
+    struct Case {
+        const char* name;
+        std::function<void(AcqRig&)> between;
+        std::vector<std::int64_t> next_ids;
+    };
+    const auto open_b = [](AcqRig& r) {
+        r.receive(start({.id = 2, .screws = 0}));
+        r.receive(samples(2, {55.0, 56.0}));
+    };
+    const std::vector<Case> cases = {
+        {"a program reset before the new report's first result: back to A's first id",
+         [&](AcqRig& r) {
+             open_b(r);
+             r.receive(Message(QCode_e::RESET_PRG_FROM_UNIT));
+         },
+         {0, 1}},
+        {"a screw reset while the new report is still empty: one back",
+         [&](AcqRig& r) {
+             open_b(r);
+             r.receive(make_message(QCode_e::RESET_SCREW_FROM_UNIT, record(2)));
+         },
+         {1, 2}},
+        {"a late batch for a row's id", [](AcqRig& r) { r.receive(samples(1, {99.0})); }, {2}},
+        {"a second result for a row's id", [](AcqRig& r) { r.receive(result(1, record(3))); }, {2}},
+        {"ids handed out again with nothing in between", [](AcqRig&) {}, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcqRig rig;
+        std::vector<std::vector<double>> curves;  // of each row, in row order
+        const auto tighten = [&](std::int64_t id, std::int64_t screws) {
+            const std::vector<double> curve = {10.0 * static_cast<double>(curves.size() + 1),
+                                               0.5 + static_cast<double>(id)};
+            rig.receive(start({.id = id, .screws = screws}));
+            rig.receive(samples(id, curve));
+            rig.receive(result(id, record(screws + 1), screws == 0));
+            curves.push_back(curve);
+        };
+        tighten(0, 0);
+        tighten(1, 1);
+        {
+            CaptureStdout out;
+            c.between(rig);
+        }
+        for (std::size_t k = 0; k < c.next_ids.size(); ++k) tighten(c.next_ids[k], static_cast<std::int64_t>(k));
+        rig.live().update_chart();  // the view starts afresh
+        rig.live().update_chart();  // and draws the curve
+
+        const auto& rows = rig.table()._permanent_rows;
+        ASSERT_EQ(rows.size(), curves.size());
+        std::vector<std::int64_t> ids;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto m = rig.live().find_measure(static_cast<int>(rows[r].first));
+            ASSERT_TRUE(m) << "row " << r;
+            EXPECT_EQ(m->y_list(), curves[r]) << "row " << r;
+            ids.push_back(rows[r].first);
+        }
+        EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) == ids.end())
+            << "every row its own measure, in the order of the tightenings: " << testing::PrintToString(ids);
+        // The live view and the display follow the tightening just made.
+        EXPECT_EQ(rig.live().line->y(), curves.back());
+        EXPECT_EQ(rig.live().get_actual_value(), curves.back().back());
+    }
+}
+
+TEST(GuiAcquisition, SamplesKeepEveryDigitInTheDisplayUnitUpToTheTimeseriesFile) {
+    AcqRig rig;
+    rig.receive(start({.id = 0, .screws = 0, .unit = Units_e::NM}));
+    rig.receive(samples(0, {16.054, 1234.567}));
+    rig.receive(result(0, record(1), true));
+    rig.live().update_chart();
+    rig.live().update_chart();
+    EXPECT_EQ(rig.live().find_measure(0)->y_list(), (std::vector<double>{0.16054, 12.34567}));
+    EXPECT_EQ(rig.live().get_actual_value(), 12.35) << "texts keep two decimals";
+    const std::string path = testing::TempDir() + "i22_precision_series.csv";
+    rig.dialogs.paths = {path};
+    invoke("Reports", "Save last report's timeseries");
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(file.find("\r\nTorque,0.16054,12.34567\r\n"), std::string::npos) << file;
+    std::remove(path.c_str());
 }
 
 TEST(GuiAcquisition, ComparisonAndReportSelectionCallbacks) {

@@ -117,7 +117,7 @@ TEST(GuiTransfer, CurrentProgramOutsideTheListShowsProgramOne) {
 }
 
 TEST(GuiTransfer, DownloadTheFormsCannotShowChangesNothing) {
-    const std::pair<const char*, int> rows[] = {{"language outside its list", 0}, {"passcode of five digits", 1}};
+    const std::pair<const char*, int> rows[] = {{"language outside its list", 0}};
     for (const auto& [what, which] : rows) {
         SCOPED_TRACE(what);
         GuiRig rig;
@@ -126,7 +126,7 @@ TEST(GuiTransfer, DownloadTheFormsCannotShowChangesNothing) {
         Message m = download(17, Units_e::NM);
         SettingsData s = m.get<SettingsData>(1);
         if (which == 0) s.set_datafield_value(s.id_language, std::int64_t{9});
-        if (which == 1) s.set_datafield_value(s.id_passcode, std::int64_t{43210});
+        s.set_datafield_value(s.id_passcode, std::int64_t{43210});
         m.item(1) = MsgItem(std::move(s));
         const std::vector<PrgsData> before = rig.gui->prgs_obj->data_blocks;
         CaptureStdout out;
@@ -138,6 +138,31 @@ TEST(GuiTransfer, DownloadTheFormsCannotShowChangesNothing) {
         EXPECT_EQ(out.text().find("43210"), std::string::npos);
         EXPECT_EQ(rig.gui->prgs_obj->data_blocks, before);
         EXPECT_EQ(rig.gui->prgs_obj->get_prg_curr(), 1);
+    }
+}
+
+TEST(GuiTransfer, APasscodeOfAnyLengthIsDownloadedShownAndUploadedAsItIs) {
+    for (std::int64_t passcode : {12345LL, 7LL, 4294967295LL}) {
+        SCOPED_TRACE(passcode);
+        GuiRig rig;
+        rig.connect();
+        invoke("Actions", "Download");
+        Message m = download(17, Units_e::NM);
+        SettingsData s = m.get<SettingsData>(1);
+        s.set_datafield_value(s.id_passcode, passcode);
+        m.item(1) = MsgItem(std::move(s));
+        CaptureStdout out;
+        rig.receive(std::move(m));
+        EXPECT_EQ(rig.dialogs.calls.size(), 1u) << "only the end of the download is told";
+        EXPECT_EQ(rig.gui->prgs_obj->get_prg_curr(), 17) << "the programs came with it";
+        const std::string shown = rig.gui->settings_obj->_textvar_passcode.get();
+        EXPECT_EQ(shown, passcode == 7 ? "0007" : std::to_string(passcode));
+        EXPECT_EQ(out.text().find(std::to_string(passcode)), std::string::npos) << "the passcode is never printed";
+        invoke("Actions", "Upload");
+        const std::vector<Message> sent = rig.sent();
+        ASSERT_FALSE(sent.empty());
+        const SettingsData& up = sent.back().get<SettingsData>(1);
+        EXPECT_EQ(up.get_datafield_int(up.id_passcode), passcode);
     }
 }
 

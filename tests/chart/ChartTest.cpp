@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "records/NumFormat.h"
 #include "tests/support/tk/TkTest.h"
 #include "tk/Call.h"
 #include "tk/Functions.h"
@@ -237,6 +238,83 @@ TEST(Chart, CurveGrowsByItsNewSamplesAndShowsEveryChange) {
     c.update_chart();
     EXPECT_EQ(c.line->y(), std::vector<double>{7.0});
     EXPECT_EQ(c.find_measure(0)->y_list().back(), 9.0);
+}
+
+TEST(Chart, TheLiveViewFollowsTheMeasureReceivingSamplesWhateverItsId) {
+    Window w;
+    Chart c(w.top);
+    start_acquisition(c, 5, Units_e::CNM, 100.0, 200.0, 150.0, 10);
+    samples(c, 5, {{0.0, 50.0}, {0.01, 60.0}});
+    c.update_chart();
+    // A lower id opened after it (a tightening whose result never came,
+    // started afresh): the view shows that one, not the highest id.
+    start_acquisition(c, 3, Units_e::CNM, 100.0, 200.0, 150.0, 10);
+    c.update_chart();
+    samples(c, 3, {{0.0, 7.0}, {0.01, 8.25}});
+    c.update_chart();
+    EXPECT_EQ(c.get_curr_measure_id(), 3);
+    EXPECT_EQ(c.line->y(), (std::vector<double>{7.0, 8.25}));
+    EXPECT_EQ(c.get_actual_value(), 8.25);
+    EXPECT_EQ(c.get_peak_value(), 8.25);
+    EXPECT_EQ(c.find_measure(5)->y_list(), (std::vector<double>{50.0, 60.0}));
+    // The measure under way withdrawn: nothing else is shown in its place.
+    c.remove_measure(3);
+    c.update_chart();
+    c.update_chart();
+    EXPECT_TRUE(c.line->y().empty());
+}
+
+TEST(Chart, SamplesBandsAndLimitsKeepTheirPrecisionInEveryUnit) {
+    // Target 80.25 cNm, 3 %: the unit's own limits are 82.6575 and 77.8425,
+    // which its header shows as 0.83 and 0.78 Nm; the band agrees with them.
+    struct Row {
+        int unit;
+        double sample;              // of 16.054 cNm
+        std::vector<double> bands;  // lower, upper limit, target, upper, lower tolerance
+        std::vector<std::string> texts;
+    } rows[] = {
+        {Units_e::CNM,
+         16.054,
+         {70.0, 90.5, 80.25, 82.6575, 77.8425},
+         {"Torque Min: 70.0", "Torque Max: 90.5", "Torque Target: 80.25", "82.66", "77.84"}},
+        {Units_e::NM,
+         0.16054,
+         {0.7, 0.905, 0.8025, 0.826575, 0.778425},
+         {"Torque Min: 0.7", "Torque Max: 0.91", "Torque Target: 0.8", "0.83", "0.78"}},
+        {Units_e::LBFIN,
+         1.420779,
+         {6.195, 8.009250, 7.102125, 7.31518875, 6.88906125},
+         {"Torque Min: 6.2", "Torque Max: 8.01", "Torque Target: 7.1", "7.32", "6.89"}},
+        {Units_e::OZIN,
+         22.732464,
+         {99.12, 128.148, 113.634, 117.04302, 110.22498},
+         {"Torque Min: 99.12", "Torque Max: 128.15", "Torque Target: 113.63", "117.04", "110.22"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(UNITS_AS_STRINGS[static_cast<std::size_t>(r.unit)]);
+        Window w;
+        Chart live(w.top);
+        Chart report(w.top, {.col = 1});
+        start_acquisition(live, 0, r.unit, 70.0, 90.5, 80.25, 3);
+        samples(live, 0, {{0.0, 16.054}});
+        live.update_chart();
+        live.update_chart();
+        EXPECT_EQ(live.find_measure(0)->y_list(), std::vector<double>{r.sample}) << "exact to the last digit";
+        EXPECT_EQ(format_real_short(live.find_measure(0)->y_list()[0]), format_real_short(r.sample));
+        report.plot_measure(live.find_measure(0).get());
+        for (const Chart* c : {&live, &report}) {
+            std::vector<double> ys;
+            for (const auto& b : bands(*c->ax)) ys.push_back(b.y);
+            ASSERT_EQ(ys.size(), 5u);
+            // The report chart draws its tolerance band first.
+            if (c == &report) std::rotate(ys.begin(), ys.begin() + 3, ys.end());
+            for (std::size_t i = 0; i < ys.size(); ++i) EXPECT_NEAR(ys[i], r.bands[i], 1e-9) << i;
+            std::vector<std::string> texts;
+            for (const auto& l : labels(*c->ax)) texts.push_back(l.text);
+            if (c == &report) std::rotate(texts.begin(), texts.begin() + 3, texts.end());
+            EXPECT_EQ(texts, r.texts);
+        }
+    }
 }
 
 TEST(Chart, HiddenAfterAResetUntilTheNextAcquisition) {

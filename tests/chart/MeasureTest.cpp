@@ -418,7 +418,7 @@ TEST(MeasureStore, EachMeasureKeepsItsUnit) {
     EXPECT_EQ(captured(), "set_measure_unit: unit 9 unknown, cNm taken\n");
 
     EXPECT_EQ(s.find_measure(0)->unit, Units_e::NM);
-    EXPECT_EQ(s.find_measure(0)->y_list(), (std::vector<double>{1.23, 2.5, 1.23, 2.5}));
+    EXPECT_EQ(s.find_measure(0)->y_list(), (std::vector<double>{1.23456, 2.5, 1.23456, 2.5}));
     EXPECT_EQ(s.find_measure(1)->unit, Units_e::CNM);
     EXPECT_EQ(s.find_measure(1)->y_list(), (std::vector<double>{123.456, 250.0}));
     EXPECT_EQ(s.get_unit(), Units_e::CNM);

@@ -63,10 +63,14 @@ TEST(GuiSettingsTest, RecordAndPanelMakeTheRoundTrip) {
                                                         "1.77", "0", "0.0", "65535", "0.0"}));
     s.from_wdgs_to_datablock();
     EXPECT_EQ(s.data_block, rec);
-    for (auto [value, text] : {std::pair{0, "0000"}, std::pair{123, "0123"}, std::pair{9999, "9999"}}) {
+    // Any passcode its field holds is shown (padded to four) and kept as it is.
+    for (auto [value, text] : {std::pair{0LL, "0000"}, std::pair{123LL, "0123"}, std::pair{9999LL, "9999"},
+                               std::pair{12345LL, "12345"}, std::pair{4294967295LL, "4294967295"}}) {
         rec.set_datafield_value(rec.id_passcode, std::int64_t{value});
         s.adopt_settings(rec);
         EXPECT_EQ(s._textvar_passcode.get(), text);
+        s.from_wdgs_to_datablock();
+        EXPECT_EQ(s.data_block, rec) << text;
     }
 }
 
@@ -76,10 +80,10 @@ TEST(GuiSettingsTest, ABadRecordIsRefusedWholeAndThePanelKeepsWhatItShowed) {
         int SettingsData::*id;
         std::int64_t value;
     };
-    for (const Case& c : {Case{"UNIT", &SettingsData::id_unit, 5}, Case{"RESET", &SettingsData::id_resettype, 3},
-                          Case{"BARCODE MODE", &SettingsData::id_barcode_mode, 3},
-                          Case{"LANGUAGE", &SettingsData::id_language, 6},
-                          Case{"PASSCODE", &SettingsData::id_passcode, 12345}}) {
+    for (const Case& c :
+         {Case{"UNIT", &SettingsData::id_unit, 5}, Case{"RESET", &SettingsData::id_resettype, 3},
+          Case{"BARCODE MODE", &SettingsData::id_barcode_mode, 3}, Case{"LANGUAGE", &SettingsData::id_language, 6},
+          Case{"PASSCODE", &SettingsData::id_passcode, 4294967296LL}}) {
         Editors ed;
         GuiSettings& s = *ed.settings;
         SettingsData rec;
@@ -92,6 +96,9 @@ TEST(GuiSettingsTest, ABadRecordIsRefusedWholeAndThePanelKeepsWhatItShowed) {
             ADD_FAILURE() << c.name;
         } catch (const RecordRefused& e) {
             EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
+            if (c.id == &SettingsData::id_passcode) {
+                EXPECT_EQ(std::string(e.what()).find("4294967296"), std::string::npos) << "the passcode is never shown";
+            }
         }
         rec.set_datafield_value(rec.id_prgcurr, std::int64_t{1});
         EXPECT_THROW(load_configuration(*ed.prgs, s, rec, ed.prgs->data_blocks), RecordRefused) << c.name;
@@ -161,26 +168,31 @@ TEST(GuiSettingsTest, PickingTheUnitAlreadyShownLeavesEveryTorqueTextAsTyped) {
     }
 }
 
-TEST(GuiSettingsTest, ThePasscodeHoldsFourDigitsHoweverTheTextComesIn) {
+TEST(GuiSettingsTest, ThePasscodeHoldsDigitsOnlyHoweverTheTextComesIn) {
     Editors ed;
     GuiSettings& s = *ed.settings;
     const tk::Widget entry = s.entry_passcode._wdg;
     etest::retype(entry, "1a -.2345");
-    EXPECT_EQ(s._textvar_passcode.get(), "1234");
+    EXPECT_EQ(s._textvar_passcode.get(), "12345") << "no limit on the number of digits";
     for (const char* k : {"BackSpace", "Left", "Home", "Delete"}) etest::key(entry, k);
-    EXPECT_EQ(s._textvar_passcode.get(), "23");
+    EXPECT_EQ(s._textvar_passcode.get(), "234");
     entry.call({"insert", "end", "4x"});  // a paste with a letter: refused whole
-    EXPECT_EQ(s._textvar_passcode.get(), "23");
-    entry.call({"insert", "end", "456"});
-    EXPECT_EQ(s._textvar_passcode.get(), "23");
+    EXPECT_EQ(s._textvar_passcode.get(), "234");
     tk::call({"clipboard", "clear"});
     tk::call({"clipboard", "append", "45"});
     tk::event_generate(entry, "<<Paste>>");
     tk::test::pump();
-    EXPECT_EQ(s._textvar_passcode.get(), "4523");
+    EXPECT_EQ(s._textvar_passcode.get(), "45234");
+    entry.call({"insert", "end", "456"});
+    EXPECT_EQ(s._textvar_passcode.get(), "45234456");
+    entry.call({"insert", "end", "99"});  // more than its unsigned 32-bit field holds
+    EXPECT_EQ(s._textvar_passcode.get(), "45234456");
+    s._textvar_passcode.set("7a8");
+    EXPECT_EQ(s._textvar_passcode.get(), "78") << "a program write keeps the digits";
     EXPECT_EQ(entry.cget_str("-validate"), "key") << "validation stays on";
 
-    // Fewer than four digits hold the focus, Tab included, switch on or off.
+    // Fewer than four characters hold the focus, Tab included, switch on or
+    // off; four or more let it go, leading zeros counted.
     for (bool on : {false, true}) {
         s.switch_passcode->force_switch(on);
         etest::retype(entry, "12");
@@ -193,24 +205,31 @@ TEST(GuiSettingsTest, ThePasscodeHoldsFourDigitsHoweverTheTextComesIn) {
         etest::focus(ed.prgs->entry_descr._wdg);
         EXPECT_EQ(etest::focused(), ed.prgs->entry_descr._wdg.path());
     }
+    for (const char* text : {"0012", "12345"}) {
+        etest::retype(entry, text);
+        etest::focus(ed.prgs->entry_descr._wdg);
+        EXPECT_EQ(etest::focused(), ed.prgs->entry_descr._wdg.path()) << text;
+    }
     s.from_wdgs_to_datablock();
-    EXPECT_EQ(field(s, &SettingsData::id_passcode), 1234);
+    EXPECT_EQ(field(s, &SettingsData::id_passcode), 12345);
+    etest::retype(entry, "1234");
 
-    // The pad: digits append, a fifth is cut, ESC restores, OK on empty stays.
+    // The pad: digits append, ESC restores, OK on empty stays, OK caps at 9999.
     etest::double_click(entry, 2);
     ASSERT_NE(s.popup, nullptr);
     EXPECT_EQ(s.popup->_x, tk::winfo_int("rootx", entry));
     EXPECT_FALSE(s.popup->_with_dot);
     etest::pad_press(*s.popup, "5");
-    EXPECT_EQ(s._textvar_passcode.get(), "1234");
+    EXPECT_EQ(s._textvar_passcode.get(), "12345");
     etest::pad_press(*s.popup, "esc");
+    EXPECT_EQ(s._textvar_passcode.get(), "1234");
     etest::double_click(entry);
     for (const char* k : {"del", "del", "del", "del"}) etest::pad_press(*s.popup, k);
     EXPECT_THROW(etest::pad_press(*s.popup, "ok"), tk::Error);
     EXPECT_TRUE(s.popup->is_open());
     for (const char* k : {"9", "8", "7", "6", "5", "ok"}) etest::pad_press(*s.popup, k);
     EXPECT_FALSE(s.popup->is_open());
-    EXPECT_EQ(s._textvar_passcode.get(), "9876");
+    EXPECT_EQ(s._textvar_passcode.get(), "9999");
 }
 
 TEST(GuiSettingsTest, ACommitThatFailsChangesNoRecord) {

@@ -363,3 +363,35 @@ TEST(WorkerAcq, ResetDuringATighteningDoesNotExpire) {
         EXPECT_EQ(tightening(rig, 2, 0).first, 0);
     }
 }
+
+TEST(WorkerAcq, AWindupAskedForBetweenRunsCountsForTheNextRun) {
+    // The operator deletes every report while no run is alive: the windup
+    // waits in w_queue for the next Connect, which drops only a stop left
+    // over from the run that ended.
+    const struct {
+        const char* what;
+        bool stop_left_over;
+        bool behind_disconnect;  // asked for right behind the Disconnect
+    } rows[] = {
+        {"after the run ended", false, false},
+        {"after the run ended, its stop left unread", true, false},
+        {"right behind a Disconnect", false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Rig rig;
+        rig.connect();
+        for (std::uint8_t n = 1; n <= 3; ++n) tightening(rig, n, 0);
+        rig.put(QCode_e::DISCONNECT);
+        if (row.behind_disconnect) rig.put(QCode_e::WINDUP_MEASURE_ID);
+        rig.expect(QCode_e::DISCONNECTED);
+        ASSERT_TRUE(rig.wait_run_ended());
+        if (row.stop_left_over) rig.put(QCode_e::WORKER_STOP);
+        if (!row.behind_disconnect) rig.put(QCode_e::WINDUP_MEASURE_ID);
+        rig.connect();
+        auto [id, table] = tightening(rig, 1, 0);
+        EXPECT_EQ(id, 0);
+        EXPECT_EQ(table.get<std::int64_t>(1), 0);
+        EXPECT_EQ(group_of(table), 1) << "the group count starts again too";
+    }
+}

@@ -450,4 +450,33 @@ TEST_F(TableFixture, ToolBlockEditsTheShownReport) {
     EXPECT_EQ(win.store.m_trackers[0]->tool_model_text, "JIG");
 }
 
+TEST_F(TableFixture, ToolTextsTakeOnlyWhatAReportCanHold) {
+    win.open_report(table, 7, false);
+    // (what is inserted, the entry's text after it): Latin-1 passes whole,
+    // anything beyond it is refused whole, typed or pasted alike.
+    const struct {
+        const char* insert;
+        const char* then;
+    } rows[] = {
+        {"M\u00e9ca 5", "M\u00e9ca 5"}, {"\u20ac", "M\u00e9ca 5"},         {"x\u0141y", "M\u00e9ca 5"},
+        {"\U0001F600", "M\u00e9ca 5"},  {" \u00ff", "M\u00e9ca 5 \u00ff"},
+    };
+    for (std::size_t line = 0; line < 2; ++line) {
+        const tk::Widget& entry = table._tool_entries[line];
+        for (const auto& row : rows) {
+            entry.call({"insert", "end", row.insert});
+            EXPECT_EQ(entry.call({"get"}).str(), row.then) << "line " << line << ", inserting " << row.insert;
+        }
+        EXPECT_EQ(entry.cget_str("-validate"), "key") << "validation stays on";
+    }
+    tk::call({"clipboard", "clear"});
+    tk::call({"clipboard", "append", "\u20ac"});
+    tk::event_generate(table._tool_entries[0], "<<Paste>>");
+    tk::test::pump();
+    EXPECT_EQ(table._tool_entries[0].call({"get"}).str(), "M\u00e9ca 5 \u00ff");
+    const std::string kept = std::string("M\xe9") + "ca 5 \xff";  // Latin-1, as typed
+    EXPECT_EQ(win.store.m_trackers[0]->tool_model_text, kept);
+    EXPECT_EQ(win.store.m_trackers[0]->tool_serial_text, kept);
+}
+
 }  // namespace
