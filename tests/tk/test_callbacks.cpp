@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "tests/support/tk/TkTest.h"
@@ -255,6 +256,51 @@ TEST(TkCallbacks, VariablesTraceWritesFromTkAndCxx) {
     { tk::IntVar gone(1); name = gone.name(); }
     EXPECT_THROW(tk::call({"set", name}), tk::Error);
     rb.destroy();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TkCallbacks, ABindingFillsOnlyTheFieldsItAsksFor) {
+    auto frame = tk::Widget::create(tk::Widget::root(), "frame");
+    struct Row {
+        const char* what;
+        const char* sequence;
+        unsigned fields;
+        const char* codes;  // the %-codes of the binding's script
+        tk::Event want;
+    };
+    const std::string path = frame.path();
+    const Row rows[] = {
+        {"none", "<Configure>", tk::NO_FIELDS, "", {}},
+        {"position", "<Configure>", tk::F_XY, " %x %y", {.x = 5, .y = 6}},
+        {"widget and size", "<Configure>", tk::F_WIDGET | tk::F_SIZE, " %W %w %h",
+         {.widget = path, .width = 70, .height = 80}},
+        {"all", "<Configure>", tk::ALL_FIELDS, " %W %T %x %y %X %Y %b %w %h %D %s %k %K %A %d",
+         {.widget = path, .type = "22", .x = 5, .y = 6, .width = 70, .height = 80}},
+        {"data", "<<Probe>>", tk::F_DATA, " %d", {.data = "a b"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::optional<tk::Event> got;
+        tk::Command b = tk::bind(frame, r.sequence, [&](const tk::Event& e) { got = e; }, false, r.fields);
+        EXPECT_EQ(tk::call({"bind", frame, r.sequence}).str(), b.name() + r.codes);
+        if (r.want.data.empty())
+            tk::event_generate(frame, r.sequence, {"-x", 5, "-y", 6, "-width", 70, "-height", 80});
+        else
+            tk::event_generate(frame, r.sequence, {"-data", r.want.data});
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->widget, r.want.widget);
+        EXPECT_EQ(got->type, r.want.type);
+        EXPECT_EQ(got->x, r.want.x);
+        EXPECT_EQ(got->y, r.want.y);
+        EXPECT_EQ(got->width, r.want.width);
+        EXPECT_EQ(got->height, r.want.height);
+        EXPECT_EQ(got->data, r.want.data);
+        EXPECT_EQ(got->keysym, "");
+    }
+    frame.destroy();
 }
 
 }  // namespace
