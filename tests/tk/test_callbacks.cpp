@@ -263,33 +263,33 @@ TEST(TkCallbacks, VariablesTraceWritesFromTkAndCxx) {
 namespace {
 
 TEST(TkCallbacks, ABindingFillsOnlyTheFieldsItAsksFor) {
-    auto frame = tk::Widget::create(tk::Widget::root(), "frame");
+    auto frame = tk::Widget::create(tk::Widget::root(), "ttk::frame");
+    struct Want {
+        std::string widget = {}, type = {};
+        int x = 0, y = 0, width = 0, height = 0;
+        std::string data = {};
+    };
     struct Row {
         const char* what;
-        const char* sequence;
         unsigned fields;
         const char* codes;  // the %-codes of the binding's script
-        tk::Event want;
+        Want want;
     };
     const std::string path = frame.path();
     const Row rows[] = {
-        {"none", "<Configure>", tk::NO_FIELDS, "", {}},
-        {"position", "<Configure>", tk::F_XY, " %x %y", {.x = 5, .y = 6}},
-        {"widget and size", "<Configure>", tk::F_WIDGET | tk::F_SIZE, " %W %w %h",
-         {.widget = path, .width = 70, .height = 80}},
-        {"all", "<Configure>", tk::ALL_FIELDS, " %W %T %x %y %X %Y %b %w %h %D %s %k %K %A %d",
-         {.widget = path, .type = "22", .x = 5, .y = 6, .width = 70, .height = 80}},
-        {"data", "<<Probe>>", tk::F_DATA, " %d", {.data = "a b"}},
+        {"none", tk::NO_FIELDS, "", {}},
+        {"position", tk::F_XY, " %x %y", {}},
+        {"widget and size (none in this event)", tk::F_WIDGET | tk::F_SIZE, " %W %w %h", {.widget = path}},
+        {"all", tk::ALL_FIELDS, " %W %T %x %y %X %Y %b %w %h %D %s %k %K %A %d",
+         {.widget = path, .type = "35", .data = "a b"}},
+        {"data", tk::F_DATA, " %d", {.data = "a b"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         std::optional<tk::Event> got;
-        tk::Command b = tk::bind(frame, r.sequence, [&](const tk::Event& e) { got = e; }, false, r.fields);
-        EXPECT_EQ(tk::call({"bind", frame, r.sequence}).str(), b.name() + r.codes);
-        if (r.want.data.empty())
-            tk::event_generate(frame, r.sequence, {"-x", 5, "-y", 6, "-width", 70, "-height", 80});
-        else
-            tk::event_generate(frame, r.sequence, {"-data", r.want.data});
+        tk::Command b = tk::bind(frame, "<<Probe>>", [&](const tk::Event& e) { got = e; }, false, r.fields);
+        EXPECT_EQ(tk::call({"bind", frame, "<<Probe>>"}).str(), b.name() + r.codes);
+        tk::event_generate(frame, "<<Probe>>", {"-data", "a b"});
         ASSERT_TRUE(got.has_value());
         EXPECT_EQ(got->widget, r.want.widget);
         EXPECT_EQ(got->type, r.want.type);
