@@ -183,8 +183,11 @@ private:
     void _dispatch(const Message& packet);
     void _fit_queue_bound(std::size_t taken, std::chrono::nanoseconds spent);
     void _redraw_live();
+    void _give_back_memory();
     // Handling time per message, averaged over the busy passes; 0 until known.
     double _message_cost_ns = 0;
+    // A pass left messages for the next one: the window is behind a flood.
+    bool _behind = false;
 
     // connection
     void _call_connect(const std::string& ipaddr);

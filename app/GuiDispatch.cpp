@@ -2,6 +2,9 @@
 // table names for its code.
 #include <algorithm>
 #include <chrono>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <exception>
 #include <iostream>
 
@@ -50,8 +53,23 @@ void Gui::process() {
             now = steady::now();
         }
         _fit_queue_bound(taken, now - start);
+        if (!g_queue->empty()) {
+            _behind = true;
+        } else if (_behind) {
+            _behind = false;
+            _give_back_memory();
+        }
     }
     if (_flag_connected_curr) _redraw_live();
+}
+
+// After a flood the memory of its messages is free but still held by the
+// allocator, most of it in the worker thread's arena; once the window has
+// caught up it goes back to the system.
+void Gui::_give_back_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void Gui::_fit_queue_bound(std::size_t taken, std::chrono::nanoseconds spent) {

@@ -144,14 +144,15 @@ void BM_TenSecondFlood(benchmark::State& state) {
             }
             unit.send_now(tightening_end());
         });
-        double longest_pass = 0, longest_events = 0, rss_peak = 0;
+        double longest_pass = 0, last_pass = 0, longest_events = 0, rss_peak = 0;
         std::size_t max_queue = 0;
         const auto t0 = std::chrono::steady_clock::now();
         while (gui.table_obj->_permanent_rows.empty()) {
             max_queue = std::max(max_queue, app.g_queue.qsize());
             const auto p0 = std::chrono::steady_clock::now();
             gui.process();
-            longest_pass = std::max(longest_pass, std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count());
+            last_pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
+            if (gui.table_obj->_permanent_rows.empty()) longest_pass = std::max(longest_pass, last_pass);
             rss_peak = std::max(rss_peak, resident_bytes());
             const auto e0 = std::chrono::steady_clock::now();
             pump();  // the program's own 10 ms pass runs in here too
@@ -171,6 +172,7 @@ void BM_TenSecondFlood(benchmark::State& state) {
         state.counters["samples_stored"] = got;
         state.counters["all_stored"] = got == static_cast<double>(sent.load()) ? 1 : 0;
         state.counters["longest_pass_ms"] = longest_pass * 1e3;
+        state.counters["result_pass_ms"] = last_pass * 1e3;
         state.counters["longest_event_round_ms"] = longest_events * 1e3;
         state.counters["max_queue_msgs"] = static_cast<double>(max_queue);
         state.counters["queue_bound"] = static_cast<double>(app.g_queue.bound());
