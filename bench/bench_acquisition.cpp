@@ -186,33 +186,53 @@ void BM_TenSecondFlood(benchmark::State& state) {
     state.SetLabel("10 s flood from the fake unit");
 }
 
-// Answers the client's heartbeats until told to stop.
+// Seconds of CPU the calling thread has used.
+double thread_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// Answers the client's heartbeats until told to stop. The unit is no part of
+// the program: the CPU this thread used is told apart (cpu_s).
 struct HeartbeatAnswers {
     explicit HeartbeatAnswers(FakeUnit& unit)
         : thread([this, &unit] {
+              const double c0 = thread_cpu_seconds();
               while (!stop.load(std::memory_order_relaxed)) {
                   const Bytes got = unit.read_available_now(50);
                   for (std::size_t i = 0; i + 1 < got.size(); i += 2)
                       if (got[i] == 28 && got[i + 1] == 0) unit.send_now(unitmsg::heartbeat_resp());
               }
+              cpu_s.store(thread_cpu_seconds() - c0);
           }) {}
-    ~HeartbeatAnswers() {
+    ~HeartbeatAnswers() { finish(); }
+    void finish() {
         stop.store(true);
-        thread.join();
+        if (thread.joinable()) thread.join();
     }
     std::atomic<bool> stop{false};
+    std::atomic<double> cpu_s{0};
     std::thread thread;
 };
 
-// Runs the event loop for `span` and returns the process's CPU in percent of one core.
-double loop_cpu_percent(std::chrono::seconds span) {
+// Runs the event loop for `span` and returns the process's CPU in percent of
+// one core, less the CPU of the unit's own thread when there is one.
+double loop_cpu_percent(std::chrono::seconds span, HeartbeatAnswers* unit_side = nullptr) {
     bool done = false;
     tk::Timer end = tk::after(static_cast<int>(std::chrono::milliseconds(span).count()), [&] { done = true; });
     const double c0 = cpu_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     while (!done) tk::do_one_event(true);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return 100.0 * (cpu_seconds() - c0) / wall;
+    const double c1 = cpu_seconds();
+    double unit_cpu = 0;
+    if (unit_side) {
+        unit_side->finish();
+        unit_cpu = unit_side->cpu_s.load();
+    }
+    return 100.0 * (c1 - c0 - unit_cpu) / wall;
 }
 
 void BM_IdleConnectedCpu(benchmark::State& state) {
@@ -238,7 +258,7 @@ void BM_IdleConnectedCpu(benchmark::State& state) {
         double program = 0;
         {
             HeartbeatAnswers answers(unit);
-            program = loop_cpu_percent(span);
+            program = loop_cpu_percent(span, &answers);
         }
         state.counters["bare_loop_cpu_pct"] = bare;
         state.counters["program_cpu_pct"] = program;
