@@ -79,12 +79,13 @@ void Gui::_fit_queue_bound(std::size_t taken, std::chrono::nanoseconds spent) {
         const double cost = static_cast<double>(spent.count()) / static_cast<double>(taken);
         _message_cost_ns = _message_cost_ns > 0 ? 0.875 * _message_cost_ns + 0.125 * cost : cost;
     }
-    std::size_t bound = QUEUE_BOUND_MAX;
+    // Until a busy pass has measured the cost, the bound stays at its least.
+    std::size_t bound = QUEUE_BOUND_MIN;
     if (_message_cost_ns > 0) {
         const double fits = static_cast<double>(std::chrono::nanoseconds(QUEUE_WORK).count()) / _message_cost_ns;
-        if (fits < static_cast<double>(QUEUE_BOUND_MAX)) bound = static_cast<std::size_t>(fits);
+        bound = fits < static_cast<double>(QUEUE_BOUND_MAX) ? static_cast<std::size_t>(fits) : QUEUE_BOUND_MAX;
+        bound = std::max(bound, QUEUE_BOUND_MIN);
     }
-    bound = std::max(bound, QUEUE_BOUND_MIN);
     if (bound != g_queue->bound()) g_queue->set_bound(bound);
 }
 
