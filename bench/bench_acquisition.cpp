@@ -147,11 +147,17 @@ void BM_TenSecondFlood(benchmark::State& state) {
         double longest_pass = 0, last_pass = 0, longest_events = 0, rss_peak = 0;
         std::size_t max_queue = 0;
         const auto t0 = std::chrono::steady_clock::now();
-        std::size_t over_bound = 0;
+        std::size_t over_bound = 0, grew_over_bound = 0, last_waiting = 0;
         while (gui.table_obj->_permanent_rows.empty()) {
             const std::size_t waiting = app.g_queue.qsize();
             max_queue = std::max(max_queue, waiting);
-            over_bound = std::max(over_bound, waiting > app.g_queue.bound() ? waiting - app.g_queue.bound() : 0);
+            const std::size_t bound = app.g_queue.bound();
+            over_bound = std::max(over_bound, waiting > bound ? waiting - bound : 0);
+            // Growth past the bound between two looks: the worker ran ahead (a
+            // bound that fell below the queue as the window got slower is no
+            // such case: the queue then shrinks).
+            if (waiting > bound && waiting > last_waiting) grew_over_bound = std::max(grew_over_bound, waiting - std::max(bound, last_waiting));
+            last_waiting = waiting;
             const auto p0 = std::chrono::steady_clock::now();
             gui.process();
             last_pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
@@ -180,6 +186,7 @@ void BM_TenSecondFlood(benchmark::State& state) {
         state.counters["max_queue_msgs"] = static_cast<double>(max_queue);
         state.counters["queue_bound"] = static_cast<double>(app.g_queue.bound());
         state.counters["max_over_bound_msgs"] = static_cast<double>(over_bound);
+        state.counters["max_growth_past_bound_msgs"] = static_cast<double>(grew_over_bound);
         state.counters["peak_MB_over_start"] = (rss_peak - rss_start) / 1e6;
         state.counters["after_MB_over_start"] = (rss_after - rss_start) / 1e6;
         state.counters["store_MB"] = store_bytes / 1e6;
@@ -316,11 +323,17 @@ void BM_WholeProgramFedByFakeUnit(benchmark::State& state) {
         std::thread sender([&] { unit.send_now(stream); });
         std::size_t max_queue = 0;
         long passes = 0;
-        std::size_t over_bound = 0;
+        std::size_t over_bound = 0, grew_over_bound = 0, last_waiting = 0;
         while (gui.table_obj->_permanent_rows.empty()) {
             const std::size_t waiting = app.g_queue.qsize();
             max_queue = std::max(max_queue, waiting);
-            over_bound = std::max(over_bound, waiting > app.g_queue.bound() ? waiting - app.g_queue.bound() : 0);
+            const std::size_t bound = app.g_queue.bound();
+            over_bound = std::max(over_bound, waiting > bound ? waiting - bound : 0);
+            // Growth past the bound between two looks: the worker ran ahead (a
+            // bound that fell below the queue as the window got slower is no
+            // such case: the queue then shrinks).
+            if (waiting > bound && waiting > last_waiting) grew_over_bound = std::max(grew_over_bound, waiting - std::max(bound, last_waiting));
+            last_waiting = waiting;
             gui.process();  // every message, then a frame
             ++passes;
             if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(30)) break;
@@ -335,6 +348,7 @@ void BM_WholeProgramFedByFakeUnit(benchmark::State& state) {
         state.counters["max_queue_msgs"] = static_cast<double>(max_queue);
         state.counters["queue_bound"] = static_cast<double>(app.g_queue.bound());
         state.counters["max_over_bound_msgs"] = static_cast<double>(over_bound);
+        state.counters["max_growth_past_bound_msgs"] = static_cast<double>(grew_over_bound);
         unit.close_now();
         gui.call_disconnect();
     }
