@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "tk/Bind.h"
 #include "tk/Call.h"
@@ -19,8 +21,14 @@ LmxApp::LmxApp(LmxAppOptions options) : app_windwow(tk::Widget::root()) {
     } catch (const tk::Error& e) {
         std::cout << "window icon favicon.ico: " << tk::one_line(e.what()) << std::endl;
     }
-    _configure_binding =
-        tk::bind(app_windwow, "<Configure>", [this](const tk::Event& e) { _on_window_resize(e); });
+    // A tag of the root window's own: every child's <Configure> passes the
+    // root's path tag too, and would run the handler's script only to be
+    // ignored there.
+    std::vector<std::string> tags = tk::call({"bindtags", app_windwow}).to_strings();
+    tags.insert(tags.begin() + 1, ROOT_WINDOW_TAG);
+    tk::call({"bindtags", app_windwow, tk::Obj(tags)});
+    _configure_binding = tk::bind(
+        ROOT_WINDOW_TAG, "<Configure>", [this](const tk::Event& e) { _on_window_resize(e); }, false, tk::NO_FIELDS);
     app_windwow.columnconfigure(0, {"-weight", 1});
     app_windwow.rowconfigure(0, {"-weight", 1});
     gui_obj = std::make_unique<Gui>(app_windwow, &g_queue, &w_queue, std::move(options.gui));
@@ -65,11 +73,8 @@ void LmxApp::_close() {
     });
 }
 
-void LmxApp::_on_window_resize(const tk::Event& event) {
-    // The binding on the root window also sees every child's configure events;
-    // only the window's own moves and resizes matter.
-    if (event.widget == app_windwow.path()) _pause_worker();
-}
+// Only the window's own moves and resizes come here (ROOT_WINDOW_TAG).
+void LmxApp::_on_window_resize(const tk::Event&) { _pause_worker(); }
 
 void LmxApp::_pause_worker() {
     if (worker_obj && worker_obj->is_process_thread_alive()) w_queue.put(make_message(QCode_e::WORKER_SLEEP, 0.02));

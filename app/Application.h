@@ -19,6 +19,8 @@
 
 inline constexpr const char* MVN_VERSION_STR = "v1.3.5";
 inline constexpr bool _APP_DEBUG = false;
+// The bind tag that only the root window carries.
+inline constexpr const char* ROOT_WINDOW_TAG = "MarvaneRootWindow";
 
 struct LmxAppOptions {
     GuiServices gui;                  // the main window's dialogs, exit and sleep

@@ -28,6 +28,8 @@ Gui::Gui(const tk::Widget& root_, MessageQueue* g_queue_, MessageQueue* w_queue_
       w_queue(w_queue_),
       _dialogs(*own_or_given(_own_dialogs, services.dialogs)),
       _services(std::move(services)) {
+    // The worker may run ahead by the least bound until a pass has measured more.
+    if (g_queue) g_queue->set_bound(QUEUE_BOUND_MIN);
     _build_handler_table();
     _build_styles();
     _build_menus();

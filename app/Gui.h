@@ -17,6 +17,8 @@
 //
 // Main thread only. Messages carry values: nothing here is shared with the
 // worker thread but the two queues.
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,9 +73,17 @@ public:
     Gui(const Gui&) = delete;
     Gui& operator=(const Gui&) = delete;
 
-    // One processing pass: every waiting message to its handler, then the
-    // live redraw while connected.
+    // One processing pass: the waiting messages to their handlers, for about
+    // PASS_TIME_BUDGET at most (the rest wait for the next pass), then the
+    // live redraw while connected. Keeps g_queue's bound at about QUEUE_WORK
+    // of this window's own handling time.
     void process();
+    static constexpr std::chrono::milliseconds PASS_TIME_BUDGET{20};
+    static constexpr std::chrono::seconds QUEUE_WORK{1};
+    // The bound's limits: at least this many messages may wait whatever a
+    // message costs, and never more than the memory they take is worth.
+    static constexpr std::size_t QUEUE_BOUND_MIN = 1000;
+    static constexpr std::size_t QUEUE_BOUND_MAX = 250000;
 
     // --- connection (GuiConnection.cpp) ---
     void set_call_connect_cb(std::function<void()> cb);
@@ -180,7 +190,13 @@ private:
     void _take_startup_snapshot();
 
     void _dispatch(const Message& packet);
+    void _fit_queue_bound(std::size_t taken, std::chrono::nanoseconds spent);
     void _redraw_live();
+    void _give_back_memory();
+    // Handling time per message, averaged over the busy passes; 0 until known.
+    double _message_cost_ns = 0;
+    // A pass left messages for the next one: the window is behind a flood.
+    bool _behind = false;
 
     // connection
     void _call_connect(const std::string& ipaddr);

@@ -1,6 +1,10 @@
 // The processing pass: every message from the worker to the handler that the
 // table names for its code.
 #include <algorithm>
+#include <chrono>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <exception>
 #include <iostream>
 
@@ -32,11 +36,58 @@ void Gui::_build_handler_table() {
     };
 }
 
+// A pass takes messages for PASS_TIME_BUDGET at most and leaves the rest to
+// the next pass, so a flood never keeps the window from its events. Its
+// handling time per message sets g_queue's bound (about QUEUE_WORK of the
+// window's own work): a worker further ahead than that stops reading the unit.
 void Gui::process() {
     if (g_queue) {
-        while (auto packet = g_queue->get_nowait()) _dispatch(*packet);
+        using steady = std::chrono::steady_clock;
+        const steady::time_point start = steady::now();
+        steady::time_point now = start;
+        std::size_t taken = 0;
+        while (now - start < PASS_TIME_BUDGET) {
+            auto packet = g_queue->get_nowait();
+            if (!packet) break;
+            _dispatch(*packet);
+            ++taken;
+            now = steady::now();
+        }
+        _fit_queue_bound(taken, now - start);
+        if (!g_queue->empty()) {
+            _behind = true;
+        } else if (_behind) {
+            _behind = false;
+            _give_back_memory();
+        }
     }
     if (_flag_connected_curr) _redraw_live();
+}
+
+// After a flood the memory of its messages is free but still held by the
+// allocator, most of it in the worker thread's arena; once the window has
+// caught up it goes back to the system.
+void Gui::_give_back_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void Gui::_fit_queue_bound(std::size_t taken, std::chrono::nanoseconds spent) {
+    // A few messages say little about the cost of many.
+    constexpr std::size_t MIN_SAMPLE = 16;
+    if (taken >= MIN_SAMPLE) {
+        const double cost = static_cast<double>(spent.count()) / static_cast<double>(taken);
+        _message_cost_ns = _message_cost_ns > 0 ? 0.875 * _message_cost_ns + 0.125 * cost : cost;
+    }
+    // Until a busy pass has measured the cost, the bound stays at its least.
+    std::size_t bound = QUEUE_BOUND_MIN;
+    if (_message_cost_ns > 0) {
+        const double fits = static_cast<double>(std::chrono::nanoseconds(QUEUE_WORK).count()) / _message_cost_ns;
+        bound = fits < static_cast<double>(QUEUE_BOUND_MAX) ? static_cast<std::size_t>(fits) : QUEUE_BOUND_MAX;
+        bound = std::max(bound, QUEUE_BOUND_MIN);
+    }
+    if (bound != g_queue->bound()) g_queue->set_bound(bound);
 }
 
 void Gui::_dispatch(const Message& packet) {

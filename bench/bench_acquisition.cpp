@@ -1,10 +1,15 @@
 // One samples batch through the main window (measure store and display, no
-// frame), and the whole program against the fake unit streaming one long
-// tightening as fast as the socket takes it, with a frame every pass.
+// frame); the whole program against the fake unit streaming one long
+// tightening as fast as the socket takes it, with a frame every pass; the
+// same for a 10 s flood, with the longest pass and the memory it took; and
+// the program idle and connected against a bare Tk loop with a 10 ms timer.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -56,6 +61,227 @@ void BM_SamplesBatchInMainWindow(benchmark::State& state) {
     state.SetLabel("10 samples: queue, store, display");
 }
 
+// Bytes the process holds in memory now.
+double resident_bytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * 4096.0;
+}
+
+// Seconds of CPU the whole process (every thread) has used.
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// The program connected to the fake unit as an operator does it (the offer
+// to download declined).
+void connect(LmxApp& app, FakeUnit& unit) {
+    Gui& gui = *app.gui_obj;
+    gui.call_connect();
+    gui.popup_connect->entry_ip.call({"delete", 0, "end"});
+    gui.popup_connect->entry_ip.call({"insert", 0, "127.0.0.1"});
+    gui.popup_connect->btn_connect.call({"invoke"});
+    unit.accept_now(5000);
+    unit.read_now(2, 5000);
+    unitmsg::Intro intro;
+    intro.fw = "0H.00.21";
+    unit.send_now(unitmsg::intro(intro));
+    unit.read_now(2, 5000);
+    while (!gui._flag_connected_curr) {
+        gui.process();
+        pump();
+    }
+}
+
+Bytes torque_run(int first, int count) {
+    Bytes out;
+    out.reserve(static_cast<std::size_t>(count) * 4);
+    for (int i = first; i < first + count; ++i) {
+        const Bytes t = unitmsg::torque(100000 + (i % 1000) * 10);
+        out.insert(out.end(), t.begin(), t.end());
+    }
+    return out;
+}
+
+Bytes tightening_end() {
+    unitmsg::Stats result;
+    result.ok = 1;
+    return unitmsg::cat({unitmsg::end_word(), unitmsg::tqmax_text("110.00"), unitmsg::stats(result)});
+}
+
+void BM_TenSecondFlood(benchmark::State& state) {
+    constexpr auto FLOOD = std::chrono::seconds(10);
+    for (auto _ : state) {
+        FakeUnit unit;
+        RecordingDialogs dialogs;
+        dialogs.answers = {ANSWER_NO};
+        const double rss_start = resident_bytes();
+        LmxApp app({.gui = {.dialogs = &dialogs, .exit_process = [](int) {}, .sleep = [](double) {}},
+                    .unit_port = unit.port()});
+        app.run();
+        Gui& gui = *app.gui_obj;
+        connect(app, unit);
+        unitmsg::AcqStart a;
+        a.screws = 0;
+        unit.send_now(unitmsg::acq_start(a));
+
+        // The unit sends as fast as the link takes it for 10 s, then ends the tightening.
+        std::atomic<long> sent{0};
+        std::thread sender([&] {
+            constexpr int CHUNK = 4096;
+            const auto end = std::chrono::steady_clock::now() + FLOOD;
+            int next = 1;
+            while (std::chrono::steady_clock::now() < end) {
+                if (!unit.send_now(torque_run(next, CHUNK))) return;
+                next += CHUNK;
+                sent.store(next - 1, std::memory_order_relaxed);
+            }
+            unit.send_now(tightening_end());
+        });
+        double longest_pass = 0, last_pass = 0, longest_events = 0, rss_peak = 0;
+        std::size_t max_queue = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        std::size_t over_bound = 0, grew_over_bound = 0, last_waiting = 0;
+        while (gui.table_obj->_permanent_rows.empty()) {
+            const std::size_t waiting = app.g_queue.qsize();
+            max_queue = std::max(max_queue, waiting);
+            const std::size_t bound = app.g_queue.bound();
+            over_bound = std::max(over_bound, waiting > bound ? waiting - bound : 0);
+            // Growth past the bound between two looks: the worker ran ahead (a
+            // bound that fell below the queue as the window got slower is no
+            // such case: the queue then shrinks).
+            if (waiting > bound && waiting > last_waiting) grew_over_bound = std::max(grew_over_bound, waiting - std::max(bound, last_waiting));
+            last_waiting = waiting;
+            const auto p0 = std::chrono::steady_clock::now();
+            gui.process();
+            last_pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
+            if (gui.table_obj->_permanent_rows.empty()) longest_pass = std::max(longest_pass, last_pass);
+            rss_peak = std::max(rss_peak, resident_bytes());
+            const auto e0 = std::chrono::steady_clock::now();
+            pump();  // the program's own 10 ms pass runs in here too
+            longest_events = std::max(longest_events, std::chrono::duration<double>(std::chrono::steady_clock::now() - e0).count());
+            if (std::chrono::steady_clock::now() - t0 > FLOOD + std::chrono::seconds(60)) break;
+        }
+        sender.join();
+        for (int i = 0; i < 10; ++i) {  // the passes after the measure
+            gui.process();
+            pump();
+        }
+        const double rss_after = resident_bytes();
+        const auto m = gui.acq_chart_obj->find_measure(0);
+        const double got = m ? m->sample_cnt() : 0;
+        const double store_bytes = got * (sizeof(std::int32_t) + 2 * sizeof(double));
+        state.counters["samples_sent"] = static_cast<double>(sent.load());
+        state.counters["samples_stored"] = got;
+        state.counters["all_stored"] = got == static_cast<double>(sent.load()) ? 1 : 0;
+        state.counters["longest_pass_ms"] = longest_pass * 1e3;
+        state.counters["result_pass_ms"] = last_pass * 1e3;
+        state.counters["longest_event_round_ms"] = longest_events * 1e3;
+        state.counters["max_queue_msgs"] = static_cast<double>(max_queue);
+        state.counters["queue_bound"] = static_cast<double>(app.g_queue.bound());
+        state.counters["max_over_bound_msgs"] = static_cast<double>(over_bound);
+        state.counters["max_growth_past_bound_msgs"] = static_cast<double>(grew_over_bound);
+        state.counters["peak_MB_over_start"] = (rss_peak - rss_start) / 1e6;
+        state.counters["after_MB_over_start"] = (rss_after - rss_start) / 1e6;
+        state.counters["store_MB"] = store_bytes / 1e6;
+        state.counters["after_MB_over_start_and_store"] = (rss_after - rss_start - store_bytes) / 1e6;
+        unit.close_now();
+        gui.call_disconnect();
+    }
+    state.SetLabel("10 s flood from the fake unit");
+}
+
+// Seconds of CPU the calling thread has used.
+double thread_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// Answers the client's heartbeats until told to stop. The unit is no part of
+// the program: the CPU this thread used is told apart (cpu_s).
+struct HeartbeatAnswers {
+    explicit HeartbeatAnswers(FakeUnit& unit)
+        : thread([this, &unit] {
+              const double c0 = thread_cpu_seconds();
+              while (!stop.load(std::memory_order_relaxed)) {
+                  const Bytes got = unit.read_available_now(50);
+                  for (std::size_t i = 0; i + 1 < got.size(); i += 2)
+                      if (got[i] == 28 && got[i + 1] == 0) unit.send_now(unitmsg::heartbeat_resp());
+              }
+              cpu_s.store(thread_cpu_seconds() - c0);
+          }) {}
+    ~HeartbeatAnswers() { finish(); }
+    void finish() {
+        stop.store(true);
+        if (thread.joinable()) thread.join();
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<double> cpu_s{0};
+    std::thread thread;
+};
+
+// Runs the event loop for `span` and returns the process's CPU in percent of
+// one core, less the CPU of the unit's own thread when there is one.
+double loop_cpu_percent(std::chrono::seconds span, HeartbeatAnswers* unit_side = nullptr) {
+    bool done = false;
+    tk::Timer end = tk::after(static_cast<int>(std::chrono::milliseconds(span).count()), [&] { done = true; });
+    const double c0 = cpu_seconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    while (!done) tk::do_one_event(true);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double c1 = cpu_seconds();
+    double unit_cpu = 0;
+    if (unit_side) {
+        unit_side->finish();
+        unit_cpu = unit_side->cpu_s.load();
+    }
+    return 100.0 * (c1 - c0 - unit_cpu) / wall;
+}
+
+void BM_IdleConnectedCpu(benchmark::State& state) {
+    const auto span = std::chrono::seconds(state.range(0));
+    for (auto _ : state) {
+        double bare = 0;
+        {
+            // A bare Tk loop with a 10 ms timer that does nothing.
+            std::function<void()> tick;
+            tk::Timer timer;
+            tick = [&] { timer = tk::after(10, tick); };
+            tick();
+            bare = loop_cpu_percent(span);
+            timer.cancel();
+        }
+        FakeUnit unit;
+        RecordingDialogs dialogs;
+        dialogs.answers = {ANSWER_NO};
+        LmxApp app({.gui = {.dialogs = &dialogs, .exit_process = [](int) {}, .sleep = [](double) {}},
+                    .unit_port = unit.port()});
+        app.run();
+        connect(app, unit);
+        double program = 0;
+        {
+            HeartbeatAnswers answers(unit);
+            program = loop_cpu_percent(span, &answers);
+        }
+        state.counters["bare_loop_cpu_pct"] = bare;
+        state.counters["program_cpu_pct"] = program;
+        state.counters["difference_pct_points"] = program - bare;
+        state.counters["still_connected"] = app.gui_obj->_flag_connected_curr ? 1 : 0;
+        unit.close_now();
+        app.gui_obj->call_disconnect();
+        pump();
+    }
+    state.SetLabel("idle, connected, against a bare Tk loop with a 10 ms timer");
+}
+
 void BM_WholeProgramFedByFakeUnit(benchmark::State& state) {
     const int samples = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -97,8 +323,17 @@ void BM_WholeProgramFedByFakeUnit(benchmark::State& state) {
         std::thread sender([&] { unit.send_now(stream); });
         std::size_t max_queue = 0;
         long passes = 0;
+        std::size_t over_bound = 0, grew_over_bound = 0, last_waiting = 0;
         while (gui.table_obj->_permanent_rows.empty()) {
-            max_queue = std::max(max_queue, app.g_queue.qsize());
+            const std::size_t waiting = app.g_queue.qsize();
+            max_queue = std::max(max_queue, waiting);
+            const std::size_t bound = app.g_queue.bound();
+            over_bound = std::max(over_bound, waiting > bound ? waiting - bound : 0);
+            // Growth past the bound between two looks: the worker ran ahead (a
+            // bound that fell below the queue as the window got slower is no
+            // such case: the queue then shrinks).
+            if (waiting > bound && waiting > last_waiting) grew_over_bound = std::max(grew_over_bound, waiting - std::max(bound, last_waiting));
+            last_waiting = waiting;
             gui.process();  // every message, then a frame
             ++passes;
             if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(30)) break;
@@ -111,6 +346,9 @@ void BM_WholeProgramFedByFakeUnit(benchmark::State& state) {
         state.counters["samples"] = got;
         state.counters["passes"] = static_cast<double>(passes);
         state.counters["max_queue_msgs"] = static_cast<double>(max_queue);
+        state.counters["queue_bound"] = static_cast<double>(app.g_queue.bound());
+        state.counters["max_over_bound_msgs"] = static_cast<double>(over_bound);
+        state.counters["max_growth_past_bound_msgs"] = static_cast<double>(grew_over_bound);
         unit.close_now();
         gui.call_disconnect();
     }
@@ -121,3 +359,5 @@ void BM_WholeProgramFedByFakeUnit(benchmark::State& state) {
 
 BENCHMARK(BM_SamplesBatchInMainWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeProgramFedByFakeUnit)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenSecondFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleConnectedCpu)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -89,7 +89,18 @@ ActualDisplay::ActualDisplay(const tk::Widget& parent, int col, int row)
     cv = tk::Widget::create(_frame, "canvas",
                             {"-background", "white", "-width", 250, "-height", 150, "-borderwidth", 0});
     cv.grid({"-column", 0, "-row", 0, "-sticky", "nes"});
-    _configure = tk::bind(_frame, "<Configure>", [this](const tk::Event&) { draw(); });
+    _width = tk::winfo_int("width", _frame);
+    _height = tk::winfo_int("height", _frame);
+    // The frame's size is read only when it changes, so that a redraw with
+    // nothing new asks the toolkit nothing.
+    _configure = tk::bind(
+        _frame, "<Configure>",
+        [this](const tk::Event&) {
+            _width = tk::winfo_int("width", _frame);
+            _height = tk::winfo_int("height", _frame);
+            draw();
+        },
+        false, tk::NO_FIELDS);
 }
 
 ActualDisplay::~ActualDisplay() {
@@ -114,7 +125,9 @@ void ActualDisplay::update(const Update& u) {
     else if (u.max_peak)
         _max_peak_value = *u.max_peak;
     if (u.max_peak_over) _max_peak_over = *u.max_peak_over;
-    tk::event_generate(_frame, "<Configure>");
+    // Drawn at once: the samples of a flood each update the display, and an
+    // event per update would cost the toolkit far more than the drawing.
+    draw();
 }
 
 const std::string& ActualDisplay::_font(int size) {
@@ -155,16 +168,17 @@ std::vector<ActualDisplay::Line> ActualDisplay::_lines(const std::string& text_c
 void ActualDisplay::draw() {
     // The panel is drawn in the canvas's own coordinates: where the frame
     // sits in its parent does not move the drawing.
-    const int W = tk::winfo_int("width", _frame);
-    const int H = tk::winfo_int("height", _frame);
-    // Peak programs update at every processing pass; most passes bring
-    // nothing new, and then the canvas is left alone.
+    const int W = _width;
+    const int H = _height;
+    // Peak programs update at every processing pass, and every samples
+    // message updates too; most bring nothing new, and then the canvas is
+    // left alone.
     Drawn now{W,
               H,
               _status,
               _mode_str,
-              _tq_actual_value.text(),
-              _tq_targ_value.text(),
+              _tq_actual_value,
+              _tq_targ_value,
               _unit_str,
               _max_peak_value,
               _max_peak_over};

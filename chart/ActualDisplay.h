@@ -13,8 +13,9 @@
 //   disp.update({.tq_actual = 251.2, .status = display::OK});
 //   disp.update({.max_peak = 260.0, .max_peak_over = true});
 //
-// Every update redraws the whole panel before it returns; so does every
-// resize or move of the display's frame.
+// Every update redraws the panel before it returns, and so does every resize
+// or move of the display's frame; a redraw that would show nothing new
+// leaves the canvas alone.
 #include <map>
 #include <optional>
 #include <span>
@@ -157,11 +158,15 @@ private:
     // What the canvas shows now: a redraw with the same inputs would change nothing.
     struct Drawn {
         int width, height, status;
-        std::string mode, actual, targ, unit;
+        std::string mode;
+        PlainNumber actual, targ;
+        std::string unit;
         std::optional<double> max_peak;
         bool over;
         bool operator==(const Drawn&) const = default;
     };
     std::optional<Drawn> _drawn;
+    // The frame's size as its last <Configure> left it.
+    int _width = 0, _height = 0;
     tk::Command _configure;
 };

@@ -31,12 +31,32 @@ std::int64_t field_int(const DataBlock& rec, int id) { return value_to_int(rec.g
 
 void print_line(const char* text) { std::cout << text << std::endl; }
 
+// While the window is behind, the worker looks at w_queue at least this often.
+constexpr auto HOLD_WAIT = std::chrono::milliseconds(5);
+
 }  // namespace
+
+// The time the link's time-outs run on: the worker's clock less the time the
+// worker held still because the window was behind. The socket is not read
+// then, so that time tells nothing about the unit's silence. Read only
+// between holds, so it never runs backwards. Worker thread only.
+class Worker::ListeningClock final : public Clock {
+public:
+    explicit ListeningClock(const Clock& base) : _base(base) {}
+    std::int64_t monotonic_ns() const override { return _base.monotonic_ns() - _held_ns; }
+    wall_time wall_now() const override { return _base.wall_now(); }
+    void add_held(std::int64_t ns) { _held_ns += ns; }
+
+private:
+    const Clock& _base;
+    std::int64_t _held_ns = 0;
+};
 
 // State that belongs to one run and dies with it. Its watchdog reads the
 // client's step clock: one clock read serves the whole pass.
 struct Worker::Run {
-    explicit Run(const Clock& step_clock) : timer_obj(2500, step_clock) {}
+    Run(const Clock& step_clock, ListeningClock& listening_clock)
+        : timer_obj(2500, step_clock), listening(listening_clock) {}
 
     TimerSw timer_obj;  // the result watchdog
     std::string ip_addr;
@@ -46,6 +66,10 @@ struct Worker::Run {
     // A command taken off w_queue while waiting; carried out first in the next
     // command step, so taking it early changes no order.
     std::optional<Message> held;
+    ListeningClock& listening;
+    // The window fell behind at this time (the worker's clock): the socket
+    // stays unread until it has caught up.
+    std::optional<std::int64_t> hold_start_ns;
 };
 
 Worker::Worker(MessageQueue& g_queue_, MessageQueue& w_queue_, int port, const Clock& clock)
@@ -103,9 +127,11 @@ void Worker::_reset_run_flags() {
 void Worker::_process() {
     print_line("Worker process running");
     RunEnd end;
+    // Outlives the client, which keeps a reference to it until the run's end.
+    ListeningClock listening(_clock);
     {
-        _zpc_client = std::make_unique<ZPC_ClientManage>(std::string{}, _port, _clock);
-        Run run(_zpc_client->GetStepClock());
+        _zpc_client = std::make_unique<ZPC_ClientManage>(std::string{}, _port, listening);
+        Run run(_zpc_client->GetStepClock(), listening);
         _reset_run_flags();
         try {
             for (;;) {
@@ -132,6 +158,7 @@ void Worker::_process() {
 std::optional<Worker::RunEnd> Worker::_pass(Run& run) {
     bool took_command = false;
     if (auto e = _commands(run, took_command)) return e;
+    if (_window_behind(run)) return std::nullopt;
 
     ZPC_ClientManage& c = *_zpc_client;
     const std::size_t rx_before = c.GetRxBuffered();
@@ -189,6 +216,24 @@ std::optional<Worker::RunEnd> Worker::_pass(Run& run) {
             run.held = std::move(m);
     }
     return std::nullopt;
+}
+
+// The window takes g_queue's messages at its own pace. When it is more than
+// the queue's bound behind, the socket is left unread (the unit's sends back
+// up in TCP) until a quarter of the bound is free again: nothing is dropped,
+// and the worker does not stop and start at every message the window takes.
+// Commands are still carried out between two looks at the queue.
+bool Worker::_window_behind(Run& run) {
+    if (!run.hold_start_ns) {
+        if (g_queue.has_room(PASS_MESSAGES_MAX)) return false;
+        run.hold_start_ns = _clock.monotonic_ns();
+    }
+    const std::size_t bound = g_queue.bound();
+    const std::size_t resume_room = std::max(PASS_MESSAGES_MAX, bound == MessageQueue::UNBOUNDED ? 0 : bound / 4);
+    if (!g_queue.wait_for_room(HOLD_WAIT, resume_room)) return true;
+    run.listening.add_held(_clock.monotonic_ns() - *run.hold_start_ns);
+    run.hold_start_ns.reset();
+    return false;
 }
 
 // ------------------------------------------------------------------ commands

@@ -8,6 +8,10 @@
 // is_process_thread_alive and the destructor. Everything else runs on the
 // worker thread; the two queues are the only thing both threads touch, and
 // every message carries values.
+//
+// g_queue's bound (MessageQueue::set_bound, set by the window) holds the
+// worker back: while the window is that far behind, the worker reads nothing
+// from the unit, and that time counts toward none of the link's time-outs.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -23,6 +27,9 @@
 
 // Samples per APPEND_SAMPLES batch.
 inline constexpr std::size_t SAMPLES_BUFFER_THR = 10;
+// The most messages one pass of the worker puts on g_queue: the worker takes
+// a step only while g_queue has room for that many within its bound.
+inline constexpr std::size_t PASS_MESSAGES_MAX = 8;
 
 class Worker {
 public:
@@ -45,6 +52,7 @@ public:
 
 private:
     struct Run;
+    class ListeningClock;
     // How a run ends: the report to send last, and whether the commands still
     // waiting are thrown away.
     struct RunEnd {
@@ -54,6 +62,7 @@ private:
 
     void _process();
     std::optional<RunEnd> _pass(Run& run);
+    bool _window_behind(Run& run);
     std::optional<RunEnd> _commands(Run& run, bool& took_command);
     std::optional<RunEnd> _command(Run& run, Message& msg, double& sleep_s, bool& disconnect_accepted);
     void _sleep(Run& run, double seconds);

@@ -1,5 +1,6 @@
 #include "records/Codes.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -54,14 +55,21 @@ void MessageQueue::put(Message m) {
     _cv.notify_one();
 }
 
+std::optional<Message> MessageQueue::_pop_locked() {
+    Message m = std::move(_items.front());
+    _items.pop_front();
+    _count.store(_items.size(), std::memory_order_release);
+    // Wakes a waiting sender once, when there is the room it waits for, not
+    // at every take.
+    if (_room_waiters > 0 && _room_for(_items.size(), _room_wanted)) _room_cv.notify_all();
+    return m;
+}
+
 std::optional<Message> MessageQueue::get_nowait() {
     if (_count.load(std::memory_order_acquire) == 0) return std::nullopt;
     std::lock_guard lock(_mtx);
     if (_items.empty()) return std::nullopt;
-    Message m = std::move(_items.front());
-    _items.pop_front();
-    _count.store(_items.size(), std::memory_order_release);
-    return m;
+    return _pop_locked();
 }
 
 std::optional<Message> MessageQueue::get(std::chrono::milliseconds timeout) {
@@ -76,10 +84,7 @@ std::optional<Message> MessageQueue::get(std::chrono::milliseconds timeout) {
     const bool got = _cv.wait_for(lock, timeout, [this] { return !_items.empty(); });
     _streaming.store(got, std::memory_order_relaxed);
     if (!got) return std::nullopt;
-    Message m = std::move(_items.front());
-    _items.pop_front();
-    _count.store(_items.size(), std::memory_order_release);
-    return m;
+    return _pop_locked();
 }
 
 std::size_t MessageQueue::qsize() const {
@@ -94,5 +99,33 @@ std::size_t MessageQueue::clear() {
     const std::size_t n = _items.size();
     _items.clear();
     _count.store(0, std::memory_order_release);
+    if (_room_waiters > 0) _room_cv.notify_all();
     return n;
+}
+
+void MessageQueue::set_bound(std::size_t max_messages) {
+    {
+        std::lock_guard lock(_mtx);
+        _bound.store(max_messages, std::memory_order_relaxed);
+    }
+    _room_cv.notify_all();
+}
+
+bool MessageQueue::_room_for(std::size_t count, std::size_t more) const {
+    const std::size_t b = _bound.load(std::memory_order_relaxed);
+    return more <= b && count <= b - more;
+}
+
+bool MessageQueue::has_room(std::size_t more) const {
+    return _room_for(_count.load(std::memory_order_acquire), more);
+}
+
+bool MessageQueue::wait_for_room(std::chrono::milliseconds timeout, std::size_t more) {
+    if (has_room(more)) return true;
+    std::unique_lock lock(_mtx);
+    ++_room_waiters;
+    _room_wanted = _room_waiters == 1 ? more : std::min(_room_wanted, more);
+    const bool room = _room_cv.wait_for(lock, timeout, [&] { return _room_for(_items.size(), more); });
+    --_room_waiters;
+    return room;
 }

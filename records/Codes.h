@@ -173,9 +173,16 @@ Message make_message(QCode_e code, Items&&... items) {
     return Message(code, std::move(v));
 }
 
-// Unbounded thread-safe FIFO. put never blocks.
+// Thread-safe FIFO. put never blocks and never drops: a bound, when set, is
+// for the sender to respect. A sender that must not run ahead of its taker
+// asks has_room() before producing more, and waits with wait_for_room().
+//
+//     g_queue.set_bound(50000);                  // the taker: what it handles in about a second
+//     if (!g_queue.has_room(8)) g_queue.wait_for_room(std::chrono::milliseconds(5));  // the sender
 class MessageQueue {
 public:
+    static constexpr std::size_t UNBOUNDED = static_cast<std::size_t>(-1);
+
     void put(Message m);
     // The oldest message, or no value at once when the queue is empty.
     std::optional<Message> get_nowait();
@@ -187,14 +194,31 @@ public:
     // Drops every waiting message; returns how many.
     std::size_t clear();
 
+    // The most messages a sender should let wait; UNBOUNDED (the default) for none.
+    void set_bound(std::size_t max_messages);
+    std::size_t bound() const { return _bound.load(std::memory_order_relaxed); }
+    // True when `more` further messages keep the queue within its bound.
+    bool has_room(std::size_t more = 1) const;
+    // Waits up to `timeout` for has_room(more); wakes as soon as a take makes
+    // room. Returns has_room(more).
+    bool wait_for_room(std::chrono::milliseconds timeout, std::size_t more = 1);
+
 private:
     static constexpr int SPIN_LOOKS = 64;
+    std::optional<Message> _pop_locked();
+    bool _room_for(std::size_t count, std::size_t more) const;
+
     mutable std::mutex _mtx;
     std::condition_variable _cv;
+    std::condition_variable _room_cv;
     std::deque<Message> _items;
     // The number of items, read without the lock so that a taker polling an
     // empty queue (once per pass of a busy loop) takes no lock.
     std::atomic<std::size_t> _count{0};
     // The last blocking take found a message (see get).
     std::atomic<bool> _streaming{false};
+    std::atomic<std::size_t> _bound{UNBOUNDED};
+    // Senders waiting for room (under _mtx): a take wakes them only then.
+    int _room_waiters = 0;
+    std::size_t _room_wanted = 0;
 };

@@ -10,34 +10,56 @@
 namespace tk {
 
 namespace {
-constexpr const char* kFields = " %W %T %x %y %X %Y %b %w %h %D %s %k %K %A %d";
-
 int to_int(const Obj& o) {
     std::string s = o.str();
     return static_cast<int>(std::strtol(s.c_str(), nullptr, 10));  // "??" -> 0
 }
 
-Event parse(Command::Args a) {
+std::string text_field(const Obj& o) {
+    std::string s = o.str();
+    if (s == "??") s.clear();  // what Tk substitutes for a field the event lacks
+    return s;
+}
+
+// Each field group: its bit, its %-codes, and how its words fill the event.
+struct FieldGroup {
+    unsigned bit;
+    const char* codes;
+    int words;
+    void (*fill)(Event&, const Obj*);
+};
+
+constexpr FieldGroup kGroups[] = {
+    {F_WIDGET, " %W", 1, [](Event& e, const Obj* a) { e.widget = a[0].str(); }},
+    {F_TYPE, " %T", 1, [](Event& e, const Obj* a) { e.type = a[0].str(); }},
+    {F_XY, " %x %y", 2, [](Event& e, const Obj* a) { e.x = to_int(a[0]), e.y = to_int(a[1]); }},
+    {F_ROOT_XY, " %X %Y", 2, [](Event& e, const Obj* a) { e.x_root = to_int(a[0]), e.y_root = to_int(a[1]); }},
+    {F_BUTTON, " %b", 1, [](Event& e, const Obj* a) { e.button = to_int(a[0]); }},
+    {F_SIZE, " %w %h", 2, [](Event& e, const Obj* a) { e.width = to_int(a[0]), e.height = to_int(a[1]); }},
+    {F_DELTA, " %D", 1, [](Event& e, const Obj* a) { e.delta = to_int(a[0]); }},
+    {F_STATE, " %s", 1, [](Event& e, const Obj* a) { e.state = to_int(a[0]); }},
+    {F_KEYCODE, " %k", 1, [](Event& e, const Obj* a) { e.keycode = to_int(a[0]); }},
+    {F_KEYSYM, " %K", 1, [](Event& e, const Obj* a) { e.keysym = text_field(a[0]); }},
+    {F_CHAR, " %A", 1, [](Event& e, const Obj* a) { e.ch = text_field(a[0]); }},
+    {F_DATA, " %d", 1, [](Event& e, const Obj* a) { e.data = text_field(a[0]); }},
+};
+
+std::string field_codes(unsigned fields) {
+    std::string codes;
+    for (const FieldGroup& g : kGroups)
+        if (fields & g.bit) codes += g.codes;
+    return codes;
+}
+
+Event parse(Command::Args a, unsigned fields) {
     Event e;
-    if (a.size() < 15) return e;
-    e.widget = a[0].str();
-    e.type = a[1].str();
-    e.x = to_int(a[2]);
-    e.y = to_int(a[3]);
-    e.x_root = to_int(a[4]);
-    e.y_root = to_int(a[5]);
-    e.button = to_int(a[6]);
-    e.width = to_int(a[7]);
-    e.height = to_int(a[8]);
-    e.delta = to_int(a[9]);
-    e.state = to_int(a[10]);
-    e.keycode = to_int(a[11]);
-    e.keysym = a[12].str();
-    e.ch = a[13].str();
-    e.data = a[14].str();
-    if (e.keysym == "??") e.keysym.clear();
-    if (e.ch == "??") e.ch.clear();
-    if (e.data == "??") e.data.clear();
+    std::size_t at = 0;
+    for (const FieldGroup& g : kGroups) {
+        if (!(fields & g.bit)) continue;
+        if (at + static_cast<std::size_t>(g.words) > a.size()) break;
+        g.fill(e, a.data() + at);
+        at += static_cast<std::size_t>(g.words);
+    }
     return e;
 }
 
@@ -77,11 +99,12 @@ void remove_script(const Obj& tag, const std::string& seq, const std::string& sc
     call({"bind", tag, seq, kept});
 }
 
-Command make(const Obj& tag, std::string_view sequence, std::function<bool(const Event&)> cb, bool add) {
-    Command cmd([cb = std::move(cb)](Command::Args a) {
-        if (!cb(parse(a))) throw Break{};
+Command make(const Obj& tag, std::string_view sequence, std::function<bool(const Event&)> cb, bool add,
+             unsigned fields) {
+    Command cmd([cb = std::move(cb), fields](Command::Args a) {
+        if (!cb(parse(a, fields))) throw Break{};
     });
-    const std::string script = cmd.name() + kFields;
+    const std::string script = cmd.name() + field_codes(fields);
     for (const std::string& seq : expand(sequence)) {
         call({"bind", tag, seq, add ? "+" + script : script});
         cmd.on_reset([tag, seq, script] { remove_script(tag, seq, script); });
@@ -90,13 +113,14 @@ Command make(const Obj& tag, std::string_view sequence, std::function<bool(const
 }
 }  // namespace
 
-Command bind(const Obj& tag, std::string_view sequence, std::function<void(const Event&)> cb, bool add) {
-    return make(tag, sequence, [cb = std::move(cb)](const Event& e) { cb(e); return true; }, add);
+Command bind(const Obj& tag, std::string_view sequence, std::function<void(const Event&)> cb, bool add,
+             unsigned fields) {
+    return make(tag, sequence, [cb = std::move(cb)](const Event& e) { cb(e); return true; }, add, fields);
 }
 
 Command bind_break(const Obj& tag, std::string_view sequence, std::function<bool(const Event&)> cb,
-                   bool add) {
-    return make(tag, sequence, std::move(cb), add);
+                   bool add, unsigned fields) {
+    return make(tag, sequence, std::move(cb), add, fields);
 }
 
 }  // namespace tk

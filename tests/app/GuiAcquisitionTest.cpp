@@ -492,3 +492,36 @@ TEST(GuiAcquisition, ComparisonAndReportSelectionCallbacks) {
 }
 
 }  // namespace
+
+TEST(GuiAcquisition, AFloodIsTakenOverSeveralPassesInOrder) {
+    // Far more batches than one pass may take: each pass stops after its
+    // time and leaves the rest, so the window answers its events between.
+    constexpr int BATCHES = 100000;
+    AcqRig rig;
+    rig.receive(start({.id = 0, .ttm = Gui::GLOBAL_MODE_FREERUN}));
+    std::int64_t number = 0;
+    for (int b = 0; b < BATCHES; ++b) {
+        std::vector<Sample> v(10);
+        for (Sample& s : v) {
+            ++number;
+            s = {number, static_cast<double>(number % 1000), 0.001 * static_cast<double>(number)};
+        }
+        rig.g_queue.put(make_message(QCode_e::APPEND_SAMPLES, std::int64_t{0}, std::move(v)));
+    }
+    rig.gui->process();
+    const std::size_t left = rig.g_queue.qsize();
+    EXPECT_GT(left, 0u) << "one pass took the whole flood";
+    EXPECT_LT(left, static_cast<std::size_t>(BATCHES)) << "a pass takes at least one message";
+    const std::size_t bound = rig.g_queue.bound();
+    EXPECT_GE(bound, Gui::QUEUE_BOUND_MIN) << "the pass sets the bound from what it measured";
+    EXPECT_LE(bound, Gui::QUEUE_BOUND_MAX);
+    int passes = 1;
+    while (!rig.g_queue.empty() && passes < BATCHES) {
+        rig.gui->process();
+        ++passes;
+    }
+    const Measure& m = rig.live().only_one_measure();
+    ASSERT_EQ(m.sample_cnt(), BATCHES * 10);
+    for (int i = 0; i < m.sample_cnt(); i += 9973) EXPECT_EQ(m.x_list()[static_cast<std::size_t>(i)], i + 1) << i;
+    EXPECT_EQ(m.x_list().back(), BATCHES * 10);
+}

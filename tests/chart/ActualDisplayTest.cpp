@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "chart/ActualDisplay.h"
 #include "tests/support/tk/TkTest.h"
+#include "tk/Bind.h"
 #include "tk/Call.h"
 #include "tk/Functions.h"
 
@@ -246,6 +248,19 @@ TEST_F(ActualDisplayTest, AnUpdateThatChangesNothingLeavesTheCanvasAlone) {
     disp->update({.tq_actual = 0});
     EXPECT_NE(ids(), before) << "0 shows apart from 0.0";
     EXPECT_EQ(texts().at(0), "0  cNm");
+}
+
+TEST_F(ActualDisplayTest, UpdatesDrawWithoutRaisingEvents) {
+    // A flood updates the display with every samples message: the drawing
+    // runs at once, never through an event of the frame.
+    int configures = 0;
+    tk::Command count = tk::bind(frame, "<Configure>", [&](const tk::Event&) { ++configures; }, true, tk::NO_FIELDS);
+    for (int i = 1; i <= 50; ++i) disp->update({.tq_actual = i * 1.5, .status = display::TIGHTENING});
+    const std::vector<std::string> shown = texts();
+    EXPECT_TRUE(std::find(shown.begin(), shown.end(), std::string("75.0  cNm")) != shown.end())
+        << "the last update is drawn before update returns";
+    tk::test::pump();
+    EXPECT_EQ(configures, 0);
 }
 
 TEST_F(ActualDisplayTest, ResizeRedrawsWithoutAnUpdate) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "tests/support/tk/TkTest.h"
@@ -255,6 +256,51 @@ TEST(TkCallbacks, VariablesTraceWritesFromTkAndCxx) {
     { tk::IntVar gone(1); name = gone.name(); }
     EXPECT_THROW(tk::call({"set", name}), tk::Error);
     rb.destroy();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TkCallbacks, ABindingFillsOnlyTheFieldsItAsksFor) {
+    auto frame = tk::Widget::create(tk::Widget::root(), "ttk::frame");
+    struct Want {
+        std::string widget = {}, type = {};
+        int x = 0, y = 0, width = 0, height = 0;
+        std::string data = {};
+    };
+    struct Row {
+        const char* what;
+        unsigned fields;
+        const char* codes;  // the %-codes of the binding's script
+        Want want;
+    };
+    const std::string path = frame.path();
+    const Row rows[] = {
+        {"none", tk::NO_FIELDS, "", {}},
+        {"position", tk::F_XY, " %x %y", {}},
+        {"widget and size (none in this event)", tk::F_WIDGET | tk::F_SIZE, " %W %w %h", {.widget = path}},
+        {"all", tk::ALL_FIELDS, " %W %T %x %y %X %Y %b %w %h %D %s %k %K %A %d",
+         {.widget = path, .type = "35", .data = "a b"}},
+        {"data", tk::F_DATA, " %d", {.data = "a b"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::optional<tk::Event> got;
+        tk::Command b = tk::bind(frame, "<<Probe>>", [&](const tk::Event& e) { got = e; }, false, r.fields);
+        EXPECT_EQ(tk::call({"bind", frame, "<<Probe>>"}).str(), b.name() + r.codes);
+        tk::event_generate(frame, "<<Probe>>", {"-data", "a b"});
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->widget, r.want.widget);
+        EXPECT_EQ(got->type, r.want.type);
+        EXPECT_EQ(got->x, r.want.x);
+        EXPECT_EQ(got->y, r.want.y);
+        EXPECT_EQ(got->width, r.want.width);
+        EXPECT_EQ(got->height, r.want.height);
+        EXPECT_EQ(got->data, r.want.data);
+        EXPECT_EQ(got->keysym, "");
+    }
+    frame.destroy();
 }
 
 }  // namespace
