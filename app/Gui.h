@@ -217,6 +217,7 @@ private:
     void _qcode_update_to_unit_ended(const Message& packet);
     void _qcode_upload_forbidden(const Message& packet);
     void _qcode_dwld_upld_not_ready(const Message& packet);
+    void _qcode_download_incomplete(const Message& packet);
 
     // the forms' records (GuiForms.cpp)
     SettingsData& _settings_record();

@@ -78,6 +78,9 @@ void Gui::call_load() {
         if (path.empty()) return;
         const std::string abs = std::filesystem::absolute(path).string();
         const Bytes file = read_file_head(abs, config_file::FILE_SIZE + 1);
+        // Only the head was read: its length is a bound, not the file's size.
+        if (file.size() > config_file::FILE_SIZE)
+            throw std::runtime_error(abs + ": file of more than " + std::to_string(config_file::FILE_SIZE) + " bytes");
         config_file::Decoded d = config_file::decode(file, _settings_record(), _program_records());
         if (!d.ok()) throw std::runtime_error(abs + ": " + d.error);
         _adopt_configuration(d.settings, d.programs, "file");

@@ -33,6 +33,7 @@ void Gui::_build_handler_table() {
         {Q::INCOMPATIBLE_FW_MAJOR, &Gui::_qcode_incompatible_unit},
         {Q::UNKNOWN_UNIT, &Gui::_qcode_incompatible_unit},
         {Q::TQ_MAX_AS_STR, &Gui::_qcode_tq_max_as_str},
+        {Q::DOWNLOAD_INCOMPLETE, &Gui::_qcode_download_incomplete},
     };
 }
 

@@ -38,7 +38,13 @@ void Gui::_start_download() {
 
 void Gui::call_upload() {
     if (!_flag_connected_curr) return;
-    _commit_forms();
+    try {
+        _commit_forms();
+    } catch (const std::exception& e) {
+        // Nothing is sent; the operator learns which field stops the upload.
+        _dialogs.show_error("Error", std::string("Unable to upload!\n") + e.what());
+        return;
+    }
     // Copies: the worker packs them on its own thread while the operator
     // goes on editing the forms.
     _put(upload_message(_settings_record(), _program_records()));
@@ -82,6 +88,14 @@ void Gui::_qcode_downloaded_data_available(const Message& packet) {
     }
     _close_progress();
     _dialogs.show_info("Info", "Download completed!");
+}
+
+void Gui::_qcode_download_incomplete(const Message& packet) {
+    _flag_connected_curr = false;
+    _close_progress();
+    _dialogs.show_error("Error", "Download incomplete: " + std::to_string(packet.get_int(2)) + " of " +
+                                     std::to_string(CVARS_PRGS_NUM) +
+                                     " programs did not arrive.\nNothing was used; the connection was closed.");
 }
 
 void Gui::_qcode_update_to_unit_ended(const Message&) {

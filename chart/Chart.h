@@ -62,7 +62,8 @@ public:
     // them as given. Drawn at the next clear cycle.
     void set_limit_interval_data(std::optional<double> y_lower_lim, std::optional<double> y_upper_lim);
     void set_target_interval_data(std::optional<double> targ, std::optional<double> tol);
-    // The two bands with their labels ending at x (time axis).
+    // The two bands with their labels ending at x (time axis); the target's
+    // name starts at time 0.
     void _set_y_lims(double x);
     void _set_y_targ_lims(double x);
     // One pass of the live view; returns the curve it keeps up to date.

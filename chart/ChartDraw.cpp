@@ -73,7 +73,11 @@ void Chart::_set_y_targ_lims(double x) {
     ax->axhline(upper, {.color = "#219633", .width = 0.7});
     ax->axhline(lower, {.color = "#219633", .width = 0.7});
     const double delta = label_offset(target, 6);
-    text_targ = band_label(x, target - delta, "Torque Target: " + number_text(target), "green", plot::VA_TOP);
+    // The name stands at the start of the time axis, the band's numbers at its
+    // end: under the numbers a narrow band would put it over the lower one.
+    text_targ =
+        ax->text(0.0, target - delta, "Torque Target: " + number_text(target),
+                 {.color = "green", .ha = plot::HA_LEFT, .va = plot::VA_TOP, .family = "serif", .size = "small"});
     text_targ_upper_lim = band_label(x, upper + delta, number_text(upper), "green", plot::VA_BOTTOM);
     text_targ_lower_lim = band_label(x, lower - delta, number_text(lower), "green", plot::VA_TOP);
 }
@@ -143,8 +147,7 @@ std::shared_ptr<plot::Line> Chart::_animate(std::optional<int> /*interval*/) {
                 ax->set_ylim(std::nullopt, y_max);
             }
             if (x_max != _label_x) {
-                for (const auto& label :
-                     {text_lower_lim, text_upper_lim, text_targ, text_targ_lower_lim, text_targ_upper_lim})
+                for (const auto& label : {text_lower_lim, text_upper_lim, text_targ_lower_lim, text_targ_upper_lim})
                     if (label) label->set_x(x_max);
                 _label_x = x_max;
             }

@@ -14,12 +14,6 @@ CopyPastePopup::CopyPastePopup(GuiPrgs& prgs, Dialogs& dialogs, int current_prog
     tk::wm({"title", popup, "Copy-Paste Program"});
     tk::wm({"resizable", popup, 0, 0});
     tk::wm({"transient", popup, tk::winfo("toplevel", root)});
-    const int pw = tk::winfo_int("width", root), ph = tk::winfo_int("height", root);
-    const int px = tk::winfo_int("rootx", root), py = tk::winfo_int("rooty", root);
-    const int cw = tk::winfo_int("width", popup), ch = tk::winfo_int("height", popup);
-    auto floor_half = [](int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
-    tk::wm({"geometry", popup,
-            "+" + std::to_string(px + floor_half(pw - cw)) + "+" + std::to_string(py + floor_half(ph - ch))});
 
     const std::string n = std::to_string(current_program);
     main_frame = tk::Widget::create(popup, "ttk::frame", {"-padding", 10});
@@ -49,6 +43,16 @@ CopyPastePopup::CopyPastePopup(GuiPrgs& prgs, Dialogs& dialogs, int current_prog
     btn_ok = tk::Widget::create(button_frame, "ttk::button", {"-text", "OK", "-command", _ok_cmd});
     tk::call({"pack", btn_ok, "-side", "right", "-padx", tk::Obj{5, 5}, "-anchor", "center"});
     if (!target_programs.empty()) target_cbox.call({"set", target_programs.front()});
+
+    // Measured once its content is laid out: an empty toplevel would put its
+    // top-left corner, not its centre, over the editor's centre.
+    tk::update_idletasks();
+    const int pw = tk::winfo_int("width", root), ph = tk::winfo_int("height", root);
+    const int px = tk::winfo_int("rootx", root), py = tk::winfo_int("rooty", root);
+    const int cw = tk::winfo_int("reqwidth", popup), ch = tk::winfo_int("reqheight", popup);
+    auto floor_half = [](int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
+    tk::wm({"geometry", popup,
+            "+" + std::to_string(px + floor_half(pw - cw)) + "+" + std::to_string(py + floor_half(ph - ch))});
 }
 
 void CopyPastePopup::on_cancel() { _close(); }

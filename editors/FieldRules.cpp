@@ -93,6 +93,11 @@ Holder& holder() {
 }  // namespace
 
 bool give_focus_back(const tk::Widget& w, std::function<bool()> still_invalid) {
+    // A window that holds the grab elsewhere (a message box, a pad) owns the
+    // keyboard until it closes: taking the focus back from it would start a
+    // focus fight that floods the event queue, and the box is never painted.
+    const std::string grab = tk::grab_current();
+    if (!grab.empty() && tk::winfo("toplevel", tk::Widget(grab)).str() != tk::winfo("toplevel", w).str()) return false;
     Holder& h = holder();
     if (h.w.valid() && !(h.w == w) && h.w.exists() && h.still_invalid && h.still_invalid()) return false;
     h.w = w;

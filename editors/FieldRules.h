@@ -37,7 +37,8 @@ std::optional<double> finite_number(const FieldValue& v);
 bool fits_latin1(const std::string& utf8, std::size_t max_chars);
 
 // Gives the keyboard focus back to w unless another field already holds it
-// and is still invalid: two invalid fields never take it from each other.
+// and is still invalid (two invalid fields never take it from each other), or
+// a window of another toplevel holds the grab (a modal box keeps the keyboard).
 // Returns whether w holds the focus now.
 bool give_focus_back(const tk::Widget& w, std::function<bool()> still_invalid);
 // w's text is fine again: it no longer holds the focus.

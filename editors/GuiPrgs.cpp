@@ -12,6 +12,7 @@ namespace {
 constexpr int DEFAULT_PADX = 2;
 constexpr int DEFAULT_PADY = 2;
 constexpr const char* DEFAULT_FONT = "Calibri 12";
+constexpr int UNIT_LABEL_WIDTH = 10;  // characters: the widest unit name and "%" alike
 
 std::vector<std::string> substitute_units() {
     std::vector<std::string> v = {"OFF"};
@@ -223,9 +224,9 @@ int GuiPrgs::_add_torque_row(int row_ind, GuiWdg& entry, tk::StringVar& var, int
     _bind(entry, "<FocusIn>", &GuiPrgs::_tq_focusin_validation);
     _bind(entry, "<FocusOut>", &GuiPrgs::_tq_focusout_validation);
     _bind(entry, "<Double-Button>", &GuiPrgs::_tq_open_numpad);
-    unit_lbl = tk::Widget::create(frame, "ttk::label",
-                                  {"-textvariable", _textvar_lblunit, "-font", DEFAULT_FONT, "-anchor", "center",
-                                   "-width", 10});
+    unit_lbl = tk::Widget::create(
+        frame, "ttk::label",
+        {"-textvariable", _textvar_lblunit, "-font", DEFAULT_FONT, "-anchor", "center", "-width", UNIT_LABEL_WIDTH});
     unit_lbl.grid({"-column", 1, "-row", 0, "-padx", DEFAULT_PADX, "-sticky", "NEWS"});
     return row_ind + 1;
 }
@@ -241,7 +242,11 @@ int GuiPrgs::_add_tolerance(int row_ind) {
     wdgs.push_back(&entry_tol);
     _bind_focus(entry_tol, &GuiPrgs::_tol_screws_speed_focus_validation);
     _bind(entry_tol, "<Double-Button>", &GuiPrgs::_tol_screws_after_s_open_numpad);
-    _caption(tol_container, "%").grid({"-column", 1, "-row", 0, "-sticky", "NEWS", "-padx", DEFAULT_PADX});
+    // As wide as the torques' unit labels, so the entries line up.
+    tk::Widget percent =
+        tk::Widget::create(tol_container, "ttk::label",
+                           {"-text", "%", "-font", DEFAULT_FONT, "-anchor", "center", "-width", UNIT_LABEL_WIDTH});
+    percent.grid({"-column", 1, "-row", 0, "-sticky", "NEWS", "-padx", DEFAULT_PADX});
     return row_ind + 1;
 }
 

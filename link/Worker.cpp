@@ -174,6 +174,9 @@ std::optional<Worker::RunEnd> Worker::_pass(Run& run) {
         c.ResetConnectionError();
         _flag_connected_curr = false;
         _flag_connected_prev = false;
+        // The link worked: the operator must hear what went wrong instead.
+        if (const int missing = c.GetDownloadMissing(); missing > 0)
+            return RunEnd{make_message(QCode_e::DOWNLOAD_INCOMPLETE, run.ip_addr, std::int64_t{missing}), true};
         return RunEnd{make_message(QCode_e::CONNECTION_FAILED, run.ip_addr), true};
     }
 

@@ -539,6 +539,7 @@ void ZPC_ClientManage::_step_download_prog() {
     if (missing > 0) {
         // Handing on a half-filled program list as complete would let the
         // user save or upload programs the unit never sent.
+        _download_missing = missing;
         _protocol_failure("ZPC: download incomplete, " + std::to_string(missing) + " programs missing");
         return;
     }

@@ -133,6 +133,9 @@ public:
     ZPC_ManageState_e GetStateZPCClientManage() const { return State; }
     bool GetConnectState() const { return IsConnected; }
     bool GetConnectionError() const { return _connection_error; }
+    // Programs a download ended without (the link then failed on purpose); 0
+    // for any other failure.
+    int GetDownloadMissing() const { return _download_missing; }
     void ResetConnectionError();
     // True when the client is idle and disconnects at its next step. In any
     // other state the request is kept and carried out once the client is idle
@@ -263,6 +266,7 @@ private:
     int Port;
     Iface_Tcp ZPC_Data;
     bool _connection_error = false;
+    int _download_missing = 0;
     bool IsConnected = false;
     bool DisconnectReq = false;
 

@@ -16,10 +16,10 @@ const char* qcode_name(int code) {
         "WINDUP_MEASURE_ID", "DOWNLOAD_NOT_READY", "UPLOAD_NOT_READY",
         "RESET_SCREW_FROM_UNIT", "RESET_PRG_FROM_UNIT", "RESET_DONE",
         "INCOMPATIBLE_FW_MINOR", "INCOMPATIBLE_FW_MAJOR", "UNKNOWN_UNIT",
-        "TQ_MAX_AS_STR",     "UNKNOWN",
+        "TQ_MAX_AS_STR",     "UNKNOWN",           "DOWNLOAD_INCOMPLETE",
     };
     if (code == QCode_e::NONE) return "NONE";
-    if (code < 0 || code > QCode_e::UNKNOWN) return "?";
+    if (code < 0 || code > QCode_e::DOWNLOAD_INCOMPLETE) return "?";
     return names[code];
 }
 

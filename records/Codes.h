@@ -67,6 +67,9 @@ enum QCode_e : int {
     UNKNOWN_UNIT = 26,
     TQ_MAX_AS_STR = 27,
     UNKNOWN = 28,
+    // Worker to main window: item 1 the address, item 2 the number of programs
+    // that never arrived. The download was not used and the link is closed.
+    DOWNLOAD_INCOMPLETE = 29,
 };
 }  // namespace qcode
 using qcode::QCode_e;

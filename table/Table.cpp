@@ -14,11 +14,12 @@
 
 namespace {
 
-// A field as the header shows it "as stored": an integer in digits, a real
-// number (a report's copy holds reals) in its shortest text.
-std::string stored_text(const FieldValue& v) {
-    if (std::holds_alternative<double>(v)) return format_real_short(std::get<double>(v));
-    return format_int(value_to_int(v));
+// A tolerance is a whole percent, held as an integer by the unit's record and
+// as a real by a report's copy: both read the same, digits only.
+std::string percent_text(const FieldValue& v) {
+    const double x = value_to_real(v);
+    if (std::trunc(x) == x && std::fabs(x) < 9.0e15) return format_int(static_cast<std::int64_t>(x));
+    return format_real_short(x);
 }
 
 // A count or the number of screws: the whole part of the stored number.
@@ -128,7 +129,8 @@ void Table::_build_styles() const {
     tk::style_configure("normal.TFrame", {"-background", "white"});
     tk::style_configure("prg_container.TFrame", {"-background", "slategray"});
     tk::style_configure("prg.TCombobox", {"-background", "slategray", "-foreground", "white"});
-    tk::style_configure("tool.TCheckbutton", {"-background", "white", "-font", "Calibri 11"});
+    tk::style_configure("tool.TCheckbutton",
+                        {"-background", "white", "-font", "Calibri 11", "-padding", tk::Obj::list({2, 0, 6, 0})});
 }
 
 // ---------------------------------------------------------------- header
@@ -159,13 +161,15 @@ void Table::_add_screwvalues_lbls() {
         frame.rowconfigure(0, {"-weight", 1});
         frame.columnconfigure(0, {"-weight", 1});
         frame.columnconfigure(1, {"-weight", 1});
+        // Widths of their own: the cells are empty until the first result,
+        // and the window must not widen when it comes.
         auto count = tk::Widget::create(frame, "ttk::label",
                                         {"-style", "value.TLabel", "-anchor", "e", "-foreground", counts[r].second,
-                                         "-textvariable", _textvar(counts[r].first)});
+                                         "-width", _COUNT_WIDTH, "-textvariable", _textvar(counts[r].first)});
         count.grid({"-column", 0, "-row", 0, "-sticky", "NEWS", "-padx", _DEFAULT_PADX});
         auto total = tk::Widget::create(frame, "ttk::label",
-                                        {"-style", "value.TLabel", "-anchor", "center", "-textvariable",
-                                         _textvar(HeaderValue_e::SCREWS_TOTAL)});
+                                        {"-style", "value.TLabel", "-anchor", "w", "-width", _TOTAL_WIDTH,
+                                         "-textvariable", _textvar(HeaderValue_e::SCREWS_TOTAL)});
         total.grid({"-column", 1, "-row", 0, "-sticky", "NEWS", "-padx", _DEFAULT_PADX});
     }
 }
@@ -194,7 +198,7 @@ void Table::set_header(const TableData& table_data) {
                         rounded(table_data, table_data.id_usl),    rounded(table_data, table_data.id_lsl),
                         rounded(table_data, table_data.id_avg),    rounded(table_data, table_data.id_spread),
                         rounded(table_data, table_data.id_std)};
-    const std::string tol = stored_text(table_data.get_datafield_value(table_data.id_tol));
+    const std::string tol = percent_text(table_data.get_datafield_value(table_data.id_tol));
     const double cm = rounded(table_data, table_data.id_cm);
     const double cmk = rounded(table_data, table_data.id_cmk);
     const std::int64_t screws = whole(table_data, table_data.id_screws);
@@ -419,7 +423,9 @@ void Table::_add_tool_info() {
         auto check = tk::Widget::create(tool_container, "ttk::checkbutton",
                                         {"-style", "tool.TCheckbutton", "-text", line.check, "-variable",
                                          line.from_unit, "-command", _tool_check_cmd});
-        check.grid({"-column", 2, "-row", r, "-sticky", "W", "-padx", _DEFAULT_PADX, "-pady", _DEFAULT_PADY});
+        // Kept off the panel's right edge, as the captions are off its left one.
+        check.grid({"-column", 2, "-row", r, "-sticky", "W", "-padx", tk::Obj::list({_DEFAULT_PADX, _CHECK_MARGIN}),
+                    "-pady", _DEFAULT_PADY});
         _tool_entries.push_back(entry);
         _tool_checks.push_back(check);
         ++r;

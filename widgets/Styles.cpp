@@ -12,5 +12,8 @@ void define_shared_styles() {
     tk::style_configure("Title.TFrame", {"-background", "slategray"});
     tk::style_configure("TFrame", {"-background", "white"});
     tk::style_configure("TLabelframe", {"-background", "white"});
+    // A frame's title has a style of its own: without it the title stands on
+    // the theme's grey in the middle of a white panel.
+    tk::style_configure("TLabelframe.Label", {"-background", "white"});
     tk::style_configure("TLabel", {"-background", "slategray", "-foreground", "white"});
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,6 +15,7 @@
 
 #include "app/Keystrokes.h"
 #include "tests/app/GuiRig.h"
+#include "tests/table/XlsxDump.h"
 
 using namespace apptest;
 
@@ -105,6 +107,20 @@ struct AcqRig : GuiRig {
         return "";
     }
     bool display_shows(const std::string& prefix) { return !display_line(prefix).empty(); }
+    // Every text the results table's header shows, in widget order.
+    std::vector<std::string> header_texts() {
+        std::vector<std::string> out;
+        collect_labels(table().data_container, out);
+        return out;
+    }
+    static void collect_labels(const tk::Widget& w, std::vector<std::string>& out) {
+        if (tk::winfo("class", w).str() == "TLabel") {
+            const std::string var = w.cget_str("-textvariable");
+            out.push_back(var.empty() ? w.cget_str("-text") : tk::call({"set", var}).str());
+        }
+        for (const tk::Obj& child : tk::call({"winfo", "children", w}).to_list())
+            collect_labels(tk::Widget(child.str()), out);
+    }
     std::string last_row() { return table()._permanent_rows.empty() ? "" : table()._permanent_rows.back().second; }
 };
 
@@ -140,6 +156,71 @@ TEST(GuiAcquisition, NewReportRuleFollowsTheScrewCountTheLastResultNumberAndTheP
     }
 }
 
+// The first result of a new report saves the report before it, once; the
+// others save nothing.
+TEST(GuiAcquisition, NewGroupAutosavesThePreviousReport) {
+    struct Case {
+        const char* name;
+        bool autosave;
+        std::vector<std::string> sheets;  // of the one file saved, none when empty
+    } cases[] = {
+        {"autosave on", true, {"PROGRAM 7 REPORT"}},
+        {"autosave off", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcqRig rig;
+        ScratchDir dir;
+        if (c.autosave) {
+            rig.dialogs.paths.push_back(dir.path.string());
+            invoke("Reports", "Autosave last report   ");
+        }
+        // The saving prints the report's range; only the files matter here.
+        const auto tighten = [&](std::int64_t screws, std::int64_t n, std::int64_t prg) {
+            CaptureStdout quiet;
+            rig.tightening(screws, n, "2.5", {1.0, 2.0, 3.0}, {.prg = prg});
+        };
+        const auto files = [&] {
+            std::vector<std::string> out;
+            for (const auto& e : std::filesystem::directory_iterator(dir.path)) out.push_back(e.path().string());
+            return out;
+        };
+        tighten(3, 1, 7);
+        tighten(3, 2, 7);
+        EXPECT_TRUE(files().empty()) << "no new report yet";
+        // A screw count of 0 opens a new report (program 8); its first result
+        // saves the one before.
+        tighten(0, 1, 8);
+        ASSERT_EQ(rig.live().m_trackers.size(), 2u);
+        const std::vector<std::string> saved = files();
+        ASSERT_EQ(saved.size(), c.sheets.empty() ? 0u : 1u);
+        if (!c.sheets.empty()) {
+            EXPECT_EQ(read_xlsx(saved[0]).sheets, c.sheets) << "the report before, not the new one";
+        }
+        tighten(3, 2, 8);
+        ASSERT_EQ(rig.live().m_trackers.size(), 2u);
+        EXPECT_EQ(files(), saved) << "a later result of the same report saves nothing";
+    }
+}
+
+// The window is laid out at its working width from the start: the first
+// acquisition (texts on the display, values in the header) widens nothing.
+TEST(GuiAcquisition, TheMainWindowKeepsItsWidthThroughTheFirstTightening) {
+    AcqRig rig;
+    const tk::Widget root = tk::Widget::root();
+    const auto width = [&] {
+        tk::update_idletasks();
+        return tk::winfo_int("reqwidth", root);
+    };
+    const int before = width();
+    {
+        CaptureStdout quiet;
+        rig.tightening(3, 1, "123.45", {10.0, 80.0, 123.45}, {.unit = Units_e::KGFCM});
+        rig.gui->process();
+    }
+    EXPECT_EQ(width(), before);
+}
+
 TEST(GuiAcquisition, ModeTextsAndFreeRunAgainstTorqueTarget) {
     struct Case {
         std::int64_t ttm, prg_mode;
@@ -163,8 +244,13 @@ TEST(GuiAcquisition, ModeTextsAndFreeRunAgainstTorqueTarget) {
     EXPECT_TRUE(fr.live().m_trackers.empty());
     EXPECT_FALSE(fr.live().only_one_measure().y_upper_lim);
     EXPECT_EQ(fr.live().get_unit(), Units_e::NM);
-    fr.receive(result(4, record(1)));
+    const std::vector<std::string> header_before = fr.header_texts();
+    TableData loud = record(3, false, 480.0);
+    loud.set_datafield_value(loud.id_max, 999.0, true);
+    loud.set_datafield_value(loud.id_tol, std::int64_t{42});
+    fr.receive(result(4, loud));
     EXPECT_TRUE(fr.table()._permanent_rows.empty()) << "a free-run result changes nothing";
+    EXPECT_EQ(fr.header_texts(), header_before) << "not even the header";
 
     AcqRig tt;
     tt.receive(start({.id = 0, .unit = 1, .upper = 5000000}));
@@ -489,6 +575,39 @@ TEST(GuiAcquisition, ComparisonAndReportSelectionCallbacks) {
     EXPECT_EQ(picked->first, 4);
     EXPECT_EQ(picked->last, 7);
     EXPECT_EQ(out.text(), "_table_prg_selected_cb  tracker 1 first_idx 4, last_idx 7\n");
+}
+
+// The results list's menu reaches the main window's timeseries export: the
+// picked row's curve is written where the operator says.
+TEST(GuiAcquisition, ResultsMenuExportsThePickedRowsCurve) {
+    AcqRig rig;
+    ScratchDir dir;
+    rig.tightening(0, 1, "2.5", {1.0, 2.0, 3.0});
+    rig.tightening(1, 2, "4.5", {4.0, 5.0, 4.5});
+    const tk::Widget list = rig.table()._table;
+    list.call({"selection", "clear", 0, "end"});
+    list.call({"selection", "set", 1});
+    tk::event_generate(list, "<<ListboxSelect>>");
+    tk::event_generate(list, "<ButtonPress-3>", {"-x", 4, "-y", 4, "-rootx", 30, "-rooty", 40});
+    tk::test::pump();
+    ASSERT_TRUE(rig.table().popup_compare);
+    const tk::Widget menu = rig.table().popup_compare->_menu;
+    std::optional<int> entry;
+    for (int i = 0; i <= menu.call({"index", "end"}).to_int(); ++i)
+        if (menu.call({"entrycget", i, "-label"}).str() == "Export timeseries") entry = i;
+    ASSERT_TRUE(entry) << "the menu offers the export";
+    const std::string path = (dir.path / "picked.csv").string();
+    rig.dialogs.paths.push_back(path);
+    menu.call({"invoke", *entry});
+    menu.call({"unpost"});
+    const std::vector<DialogCall> asked = rig.dialogs.of_kind(DLG_SAVE_FILE);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Save timeseries CSV");
+    EXPECT_EQ(boxes(rig.dialogs).back(), "Save timeseries|Timeseries successfully saved!");
+    std::ifstream in(path);
+    const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(csv.find("4.5"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("3.0"), std::string::npos) << "only the picked row's curve: " << csv;
 }
 
 }  // namespace

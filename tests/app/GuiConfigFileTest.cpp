@@ -136,20 +136,26 @@ TEST(GuiConfigFile, OlderLayoutsLoadWhatTheyHold) {
 
 TEST(GuiConfigFile, RefusedFilesLeaveTheFormsAsTheyWere) {
     const Bytes good = numbered_file();
+    Bytes much_longer = good;
+    much_longer.resize(good.size() + 4, 0);
     struct Row {
         const char* what;
         Bytes file;
+        const char* printed;  // part of the line that says why
     } rows[] = {
-        {"short", Bytes(good.begin(), good.end() - 1)},
-        {"long", one_byte_longer(good)},
-        {"language outside its list", with_u32(good, 8, 9)},
-        {"current program 0", with_u32(good, 25, 0)},
-        {"current program 201", with_u32(good, 25, 201)},
-        {"a program mode outside its list", [&] {
+        {"short", Bytes(good.begin(), good.end() - 1), "file of 16830 bytes"},
+        {"long", one_byte_longer(good), "file of more than 16831 bytes"},
+        {"much longer: its size is not the read bound", much_longer, "file of more than 16831 bytes"},
+        {"language outside its list", with_u32(good, 8, 9), ""},
+        {"current program 0", with_u32(good, 25, 0), ""},
+        {"current program 201", with_u32(good, 25, 201), ""},
+        {"a program mode outside its list",
+         [&] {
              Bytes b = good;
              b[31 + 84 * 10 + 45] = 7;
              return b;
-         }()},
+         }(),
+         ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -166,6 +172,7 @@ TEST(GuiConfigFile, RefusedFilesLeaveTheFormsAsTheyWere) {
         EXPECT_EQ(boxes(rig.dialogs).at(1), "Error|Unable to load file!");
         const std::string text = out.text();
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(text.find(row.printed), std::string::npos) << text;
         EXPECT_EQ(text.find("4321"), std::string::npos) << "the passcode is never printed";
         EXPECT_EQ(rig.gui->settings_obj->data_block, settings_before);
         EXPECT_EQ(rig.gui->prgs_obj->data_blocks, programs_before);

@@ -61,7 +61,8 @@ TEST(Gui, HandlerTableNamesEachCodeOnceInItsOrder) {
                                        Q::INCOMPATIBLE_FW_MINOR,
                                        Q::INCOMPATIBLE_FW_MAJOR,
                                        Q::UNKNOWN_UNIT,
-                                       Q::TQ_MAX_AS_STR};
+                                       Q::TQ_MAX_AS_STR,
+                                       Q::DOWNLOAD_INCOMPLETE};
     std::vector<QCode_e> codes;
     for (const auto& [code, handler] : rig.gui->_codes_funcs) {
         codes.push_back(code);
@@ -283,6 +284,41 @@ TEST(Gui, PassShowsThePeakSoFarOnlyForAPeakProgramWhileConnected) {
         const bool shown = std::any_of(texts.begin(), texts.end(),
                                        [](const std::string& t) { return t.find("12.34") != std::string::npos; });
         EXPECT_EQ(shown, row.shows_peak);
+    }
+}
+
+// The settings panel's unit selector drives the program form through the main
+// window: its torques are converted and its unit labels follow the selector.
+TEST(Gui, UnitSelectorConvertsTheProgramFormAndRelabelsIt) {
+    struct Row {
+        const char* what;
+        const char* typed_target;  // nullptr: the target as loaded
+        const char* target_after;
+        const char* labels_after;
+        std::vector<std::string> boxes;
+    } rows[] = {
+        {"Nm converts", nullptr, "0.2", "Nm", {}},
+        {"an emptied target refuses the unit",
+         "",
+         "",
+         "cNm",
+         {"Unit|The display unit stays cNm.\nTORQUE TARGET: is not a number"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        GuiRig rig;
+        GuiPrgs& form = *rig.gui->prgs_obj;
+        ASSERT_EQ(form._textvar_tqtarg.get(), "20.0");
+        if (r.typed_target) form._textvar_tqtarg.set(r.typed_target);
+        const tk::Widget selector = rig.gui->settings_obj->cbox_unit._wdg;
+        selector.call({"set", "Nm"});
+        tk::event_generate(selector, "<<ComboboxSelected>>");
+        tk::test::pump();
+        EXPECT_EQ(form._textvar_tqtarg.get(), r.target_after);
+        for (const tk::Widget& label :
+             {form.tqtarg_lbl_unit, form.tqmin_lbl_unit, form.tqmax_lbl_unit, form.trigger_lbl_unit})
+            EXPECT_EQ(tk::call({"set", label.cget("-textvariable")}).str(), r.labels_after) << label.path();
+        EXPECT_EQ(boxes(rig.dialogs), r.boxes);
     }
 }
 

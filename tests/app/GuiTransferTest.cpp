@@ -202,6 +202,52 @@ TEST(GuiTransfer, UploadSendsCopiesOfTheFormsAsTheyStand) {
     EXPECT_TRUE(rig.gui->_flag_connected_curr);
 }
 
+TEST(GuiTransfer, IncompleteDownloadNamesItsCauseAndKeepsTheForms) {
+    GuiRig rig;
+    rig.connect();
+    const std::vector<PrgsData> before = rig.gui->prgs_obj->data_blocks;
+    invoke("Actions", "Download");
+    EXPECT_EQ(rig.sent_codes(), std::vector<std::string>{"DOWNLOAD_FROM_UNIT"});
+    rig.gui->prgs_obj->_textvar_tqtarg.set("33.0");  // typed while the download runs
+    rig.receive(make_message(QCode_e::PROGRESS, std::int64_t{200}));
+    rig.receive(make_message(QCode_e::DOWNLOAD_INCOMPLETE, std::string("127.0.0.1"), std::int64_t{199}));
+    EXPECT_FALSE(toplevel_titled("Download").valid());
+    EXPECT_EQ(boxes(rig.dialogs), std::vector<std::string>{"Error|Download incomplete: 199 of 200 programs did not "
+                                                           "arrive.\nNothing was used; the connection was closed."});
+    EXPECT_EQ(rig.gui->prgs_obj->data_blocks, before);
+    EXPECT_EQ(rig.gui->prgs_obj->_textvar_tqtarg.get(), "33.0");
+    EXPECT_FALSE(rig.gui->_flag_connected_curr) << "the worker closed the link";
+    invoke("Actions", "Download");
+    EXPECT_TRUE(rig.sent().empty());
+}
+
+TEST(GuiTransfer, UploadThatCannotCommitTheFormsSaysWhichFieldAndSendsNothing) {
+    struct Row {
+        const char* what;
+        tk::StringVar GuiPrgs::*field;
+        const char* typed;
+        const char* box;
+    } rows[] = {
+        {"time above its cap", &GuiPrgs::_textvar_trigger_delay, "70",
+         "Error|Unable to upload!\nTRIGGER DELAY: is above 10.0 s"},
+        {"torque that is no number", &GuiPrgs::_textvar_tqtarg, "1O",
+         "Error|Unable to upload!\nTORQUE TARGET: is not a number"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        GuiRig rig;
+        rig.connect();
+        ((*rig.gui->prgs_obj).*r.field).set(r.typed);
+        CaptureStdout out;
+        invoke("Actions", "Upload");
+        EXPECT_TRUE(rig.sent().empty());
+        EXPECT_FALSE(toplevel_titled("Upload").valid());
+        EXPECT_EQ(boxes(rig.dialogs), std::vector<std::string>{r.box});
+        EXPECT_EQ(out.text().find("Error in callback"), std::string::npos) << out.text();
+        EXPECT_TRUE(rig.gui->_flag_connected_curr);
+    }
+}
+
 TEST(GuiTransfer, LinkLostDuringADownloadClosesTheDialogAndKeepsTheForms) {
     GuiRig rig;
     rig.connect();

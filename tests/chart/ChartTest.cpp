@@ -35,6 +35,8 @@ std::vector<Band> bands(const plot::Axes& ax) {
     return out;
 }
 
+bool is_target_name(const plot::Text& t) { return t.text().starts_with("Torque Target: "); }
+
 std::vector<Label> labels(const plot::Axes& ax) {
     std::vector<Label> out;
     for (const auto& t : ax.texts()) out.push_back({t->text(), t->x(), t->y(), t->va(), t->color()});
@@ -82,7 +84,7 @@ TEST(Chart, ClearCycleDrawsTheBandsInTheChartUnit) {
           {135.0, green, LS_SOLID}},
          {{"Torque Min: 100.0", 1, 97.0, plot::VA_TOP, red},
           {"Torque Max: 200.0", 1, 206.0, plot::VA_BOTTOM, red},
-          {"Torque Target: 150.0", 1, 148.0, plot::VA_TOP, label_green},
+          {"Torque Target: 150.0", 0, 148.0, plot::VA_TOP, label_green},
           {"165.0", 1, 167.0, plot::VA_BOTTOM, label_green},
           {"135.0", 1, 133.0, plot::VA_TOP, label_green}},
          220.0,
@@ -95,7 +97,7 @@ TEST(Chart, ClearCycleDrawsTheBandsInTheChartUnit) {
           {1.35, green, LS_SOLID}},
          {{"Torque Min: 1.0", 1, 1.0, plot::VA_TOP, red},
           {"Torque Max: 2.0", 1, 2.0, plot::VA_BOTTOM, red},
-          {"Torque Target: 1.5", 1, 1.5, plot::VA_TOP, label_green},
+          {"Torque Target: 1.5", 0, 1.5, plot::VA_TOP, label_green},
           {"1.65", 1, 1.65, plot::VA_BOTTOM, label_green},
           {"1.35", 1, 1.35, plot::VA_TOP, label_green}},
          2.2,
@@ -123,9 +125,11 @@ TEST(Chart, ClearCycleDrawsTheBandsInTheChartUnit) {
             EXPECT_EQ(got_labels[i].va, r.labels[i].va) << r.labels[i].text;
             EXPECT_EQ(got_labels[i].color, r.labels[i].color) << r.labels[i].text;
         }
+        // The target's name starts the time axis, every number ends it: apart
+        // however narrow the band.
         for (const auto& t : c.ax->texts()) {
             EXPECT_EQ(t->family(), "serif");
-            EXPECT_EQ(t->ha(), plot::HA_RIGHT);
+            EXPECT_EQ(t->ha(), is_target_name(*t) ? plot::HA_LEFT : plot::HA_RIGHT) << t->text();
         }
         EXPECT_NEAR(c.ax->get_ylim().hi, r.y_top, 1e-9);
         EXPECT_EQ(c.ax->get_ylim().lo, 0.0);
@@ -196,7 +200,7 @@ TEST(Chart, AxesGrowWithTheCurveAndLabelsFollowTheRightEdge) {
         c.update_chart();
         EXPECT_DOUBLE_EQ(c.ax->get_xlim().hi, r.x_top);
         EXPECT_DOUBLE_EQ(c.ax->get_ylim().hi, r.y_top);
-        for (const auto& t : c.ax->texts()) EXPECT_DOUBLE_EQ(t->x(), r.x_top) << t->text();
+        for (const auto& t : c.ax->texts()) EXPECT_DOUBLE_EQ(t->x(), is_target_name(*t) ? 0 : r.x_top) << t->text();
         EXPECT_EQ(c.get_peak_value(), r.peak);
         EXPECT_EQ(c.get_actual_value(), r.peak / 2);
     }
@@ -347,6 +351,17 @@ TEST(Chart, HiddenAfterAResetUntilTheNextAcquisition) {
     samples(c, 10, {{0.0, 80.0}});
     c.update_chart();
     EXPECT_EQ(c.line->y(), std::vector<double>{80.0});
+    // Hidden with nothing removed: the view still starts afresh, empty.
+    const auto shown_clears = c.ax->clear_count();
+    c.hide_until_new_measure();
+    c.update_chart();
+    EXPECT_EQ(c.ax->clear_count(), shown_clears + 1);
+    EXPECT_TRUE(c.line->y().empty());
+    start_acquisition(c, 11, Units_e::CNM, 100.0, 200.0, 150.0, 10);
+    c.update_chart();
+    samples(c, 11, {{0.0, 90.0}});
+    c.update_chart();
+    EXPECT_EQ(c.line->y(), std::vector<double>{90.0});
 
     // Deleting everything empties the view; free-run acquisitions draw no bands.
     c.clean();
@@ -509,7 +524,10 @@ TEST(Chart, FinishedMeasureIsPlottedInItsOwnUnit) {
         const auto got = bands(*report.ax);
         ASSERT_EQ(got.size(), r.bands.size());
         for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i].y, r.bands[i], 1e-9) << i;
-        for (const auto& t : report.ax->texts()) EXPECT_DOUBLE_EQ(t->x(), r.x_top) << t->text();
+        for (const auto& t : report.ax->texts()) {
+            EXPECT_DOUBLE_EQ(t->x(), is_target_name(*t) ? 0 : r.x_top) << t->text();
+            EXPECT_EQ(t->ha(), is_target_name(*t) ? plot::HA_LEFT : plot::HA_RIGHT) << t->text();
+        }
         ASSERT_EQ(report.ax->lines().size(), 1u);
         EXPECT_EQ(report.ax->lines()[0]->y(), live.find_measure(3)->y_list());
         EXPECT_EQ(report.ax->lines()[0]->color(), plot::to_color("#5a9ced"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -142,6 +143,14 @@ TEST_F(GuiStatsTest, CleanDataRemovesTheBarsAndStartsOver) {
     stats->update_stats();
     ASSERT_EQ(stats->ax->bars().size(), 1u);
     EXPECT_NEAR(stats->ax->bars()[0]->heights()[69], 99.0 / 100, 1e-12);
+
+    // A new series as long as the old one is still a new series: its next
+    // refresh draws the curve of its own statistics.
+    stats->set_stats_values(1.0, 1.0, 5.0, 70.0);
+    stats->update_stats();
+    ASSERT_EQ(curve().y().size(), 100u);
+    const auto top = std::max_element(curve().y().begin(), curve().y().end()) - curve().y().begin();
+    EXPECT_NEAR(curve().x()[static_cast<std::size_t>(top)], 70.0, 1.0) << "the curve stands on the new mean";
 }
 
 TEST_F(GuiStatsTest, OnlyValuesOutsideTheBinsLeaveTheAxisAlone) {

@@ -44,6 +44,24 @@ TEST(CopyPasteTest, TheDialogOffersEveryOtherProgramAsTarget) {
     }
 }
 
+// The dialog's centre, not its top-left corner, stands over the centre of the
+// editor's panel.
+TEST(CopyPasteTest, TheDialogOpensCentredOverThePanel) {
+    Editors ed;
+    GuiPrgs& p = *ed.prgs;
+    tk::wm({"geometry", ed.top, "+40+30"});
+    tk::test::pump();
+    CopyPastePopup& d = open_dialog(p);
+    ASSERT_TRUE(tk::test::pump_until([&] { return tk::winfo_int("viewable", d.popup) == 1; }));
+    tk::test::pump();
+    const auto centre = [](const tk::Widget& w, const char* pos, const char* size) {
+        return tk::winfo_int(pos, w) + tk::winfo_int(size, w) / 2;
+    };
+    EXPECT_NEAR(centre(d.popup, "rootx", "width"), centre(p.root, "rootx", "width"), 1);
+    EXPECT_NEAR(centre(d.popup, "rooty", "height"), centre(p.root, "rooty", "height"), 1);
+    d.btn_cancel.call({"invoke"});
+}
+
 TEST(CopyPasteTest, OneTargetGetsAnIndependentCopyOfWhatTheFormShows) {
     Editors ed;
     GuiPrgs& p = *ed.prgs;

@@ -157,6 +157,36 @@ TEST(GuiPrgsRulesTest, AFieldThatDoesNotReadKeepsTheFocusAndTwoSuchFieldsNeverPi
     EXPECT_EQ(p._textvar_tqmax.get(), "70.0");
 }
 
+// A box that opens while a field does not read (a unit change refused over an
+// empty torque) keeps the keyboard: the field does not fight it for the
+// focus, which flooded the event queue and left the box unpainted. Once the
+// box is gone the field's rule holds again.
+TEST(GuiPrgsRulesTest, AModalBoxKeepsTheFocusFromAFieldThatDoesNotRead) {
+    Editors ed;
+    GuiPrgs& p = *ed.prgs;
+    for (const GuiWdg* field : {&p.entry_tqtarg, &p.entry_screws, &p.entry_after_s}) {
+        SCOPED_TRACE(field->_wdg.path());
+        etest::retype(field->_wdg, "");
+        etest::focus(field->_wdg);
+        // As the toolkit's message box does: grab, then focus on its button.
+        tk::Widget box = tk::Widget::create(tk::Widget::root(), "toplevel");
+        tk::Widget ok = tk::Widget::create(box, "ttk::button", {"-text", "OK"});
+        tk::call({"pack", ok});
+        tk::test::pump_until([&] { return tk::winfo_int("viewable", box) == 1; });
+        tk::grab_set(box);
+        etest::focus(ok);
+        for (int i = 0; i < 20; ++i) tk::test::pump();
+        EXPECT_EQ(etest::focused(), ok.path()) << "the box keeps the keyboard";
+        tk::grab_release(box);
+        box.destroy();
+        etest::focus(field->_wdg);  // the box gives the focus back as it closes
+        etest::focus(p.entry_descr._wdg);
+        EXPECT_EQ(etest::focused(), field->_wdg.path()) << "without the box the rule holds";
+        etest::type(field->_wdg, "5");
+        etest::focus(p.entry_descr._wdg);
+    }
+}
+
 TEST(GuiPrgsRulesTest, PadsOpenAtTheFieldOnTheScreenAndConfirmThroughTheFieldRule) {
     Editors ed;
     GuiPrgs& p = *ed.prgs;

@@ -82,6 +82,28 @@ TEST(GuiPrgsTest, PickerCaptionsAndFieldsStandWhereTheFormPutsThem) {
     EXPECT_EQ(p.trig_container.cget_str("-text"), "TRIGGER");
 }
 
+// What the form looks like beside its fields: "%" takes the room a unit takes,
+// so TOLERANCE lines up with the torques, and the framed groups' titles
+// stand on the panel's white.
+TEST(GuiPrgsTest, PercentTakesAUnitsRoomAndFrameTitlesStandOnWhite) {
+    etest::Editors ed;
+    GuiPrgs& p = *ed.prgs;
+    tk::Widget percent;
+    const tk::Widget row(tk::winfo("parent", p.entry_tol._wdg).str());
+    for (const std::string& child : tk::winfo("children", row).to_strings())
+        if (tk::Widget(child).cget_str("-text") == "%") percent = tk::Widget(child);
+    ASSERT_TRUE(percent.valid());
+    tk::update_idletasks();
+    EXPECT_EQ(tk::winfo_int("width", percent), tk::winfo_int("width", p.tqtarg_lbl_unit));
+    EXPECT_EQ(tk::winfo_int("rootx", percent), tk::winfo_int("rootx", p.tqtarg_lbl_unit));
+    for (const tk::Widget& frame : std::vector<tk::Widget>{p.trig_container, ed.settings->fatc_container}) {
+        SCOPED_TRACE(frame.cget_str("-text"));
+        EXPECT_EQ(tk::winfo("class", frame).str(), "TLabelframe");
+        EXPECT_EQ(tk::style_lookup("TLabelframe.Label", "-background"), "white");
+        EXPECT_EQ(tk::style_lookup("TLabelframe", "-background"), "white");
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -74,6 +74,26 @@ TEST(WorkerTransfer, FullDownloadReportsEveryProgramOnceInOrder) {
     EXPECT_TRUE(rig.quiet());
 }
 
+TEST(WorkerTransfer, DownloadWithProgramsMissingIsReportedAsSuchAndEndsTheRun) {
+    Rig rig;
+    rig.connect();
+    rig.put(QCode_e::DOWNLOAD_FROM_UNIT);
+    rig.client_sends(unitmsg::u16(21));
+    unitmsg::Program last;
+    last.index = CVARS_PRGS_NUM - 1;
+    Bytes only_last = unitmsg::settings();
+    const Bytes b = unitmsg::program(last);
+    only_last.insert(only_last.end(), b.begin(), b.end());
+    rig.unit.send_now(only_last);
+
+    Message end;
+    progress_until(rig, QCode_e::DOWNLOAD_INCOMPLETE, end);
+    ASSERT_EQ(end.size(), 3u);
+    EXPECT_EQ(end.get<std::string>(1), "127.0.0.1");
+    EXPECT_EQ(end.get<std::int64_t>(2), 199);
+    EXPECT_TRUE(rig.wait_run_ended());
+}
+
 TEST(WorkerTransfer, UploadEndsRefusedOrRejected) {
     enum class Unit { AcceptsAll, RefusesRequest, NotAsked };
     struct Row {

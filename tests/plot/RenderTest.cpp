@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "plot/Figure.h"
@@ -93,8 +94,12 @@ TEST_F(PlotRender, SavesPngSvgPdf) {
   EXPECT_EQ(pixel(png, static_cast<int>(b.x + b.w * 0.3), static_cast<int>(b.y + b.h * 0.07)), 0xE5E5E5u);
   EXPECT_EQ(pixel(png, 2, 2), 0xFFFFFFu) << "figure face outside the axes";
   cairo_surface_destroy(png);
-  for (const auto& e : fs::directory_iterator(dir.path))
-    EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << "temporary left behind";
+  // Whatever the writer names its temporaries, none may stay: the folder
+  // holds the saved figures and nothing else.
+  std::set<std::string> names, saved;
+  for (const auto& e : fs::directory_iterator(dir.path)) names.insert(e.path().filename().string());
+  for (const auto& r : rows) saved.insert(r.name);
+  EXPECT_EQ(names, saved) << "a temporary was left behind";
 }
 
 TEST_F(PlotRender, FailedSaveKeepsTheOldFile) {

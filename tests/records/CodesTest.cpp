@@ -24,7 +24,8 @@ TEST(Codes, MessageItemsCountFromOne) {
     EXPECT_THROW(m.get_real(1), std::bad_variant_access);
     EXPECT_STREQ(qcode_name(QCode_e::TQ_MAX_AS_STR), "TQ_MAX_AS_STR");
     EXPECT_STREQ(qcode_name(-1), "NONE");
-    EXPECT_STREQ(qcode_name(29), "?");
+    EXPECT_STREQ(qcode_name(29), "DOWNLOAD_INCOMPLETE");
+    EXPECT_STREQ(qcode_name(30), "?");
 }
 
 // The sender goes on writing its own records after sending; the receiver

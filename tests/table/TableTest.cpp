@@ -162,14 +162,18 @@ TEST_F(TableFixture, HeaderShowsRecordsInTheirUnit) {
         EXPECT_EQ(values(table), c.cells) << c.name;
         EXPECT_EQ(table._table_data, d) << c.name;
     }
-    // A report's copy holds real numbers: counts stay whole, TOL shows its decimal.
+    // A report's copy holds real numbers: counts stay whole, and TOL reads as
+    // the live header shows it.
     MeasureTracker copy(1, false);  // a report's own copy
     TableData src = result(3, 1, true, units::CNM);
     src.set_datafield_value(src.id_tol, std::int64_t{10});
     copy.update_with_data(src);
     table.set_header(copy.get_data());
     EXPECT_EQ(values(table)[0], "3/10");
-    EXPECT_EQ(values(table)[7], "10.0");
+    EXPECT_EQ(values(table)[7], "10");
+    src.set_datafield_value(src.id_tol, 2.5);  // never sent by the unit, still shown as it is
+    table.set_header(src);
+    EXPECT_EQ(values(table)[7], "2.5");
 
     table.reset_header();
     EXPECT_EQ(values(table), (std::vector<std::string>{"0/10", "0/10", "0.0", "0.0", "0.0", "0.0", "0.0", "0",
@@ -397,6 +401,20 @@ TEST_F(TableFixture, SelectionDrawsTheLowestLineAndTheMenuHandsItOver) {
     table.popup_compare->_menu.call({"invoke", 0});
     table.popup_compare->_menu.call({"unpost"});
     EXPECT_EQ(win.exported.size(), 2u);
+}
+
+// The tool block's checks keep a margin from the panel's right edge, as the
+// captions keep one from its left: the longest text never touches the edge.
+TEST_F(TableFixture, ToolChecksStandOffThePanelsRightEdge) {
+    tk::wm({"geometry", tk::Widget::root(), ""});
+    tk::test::pump();
+    const tk::Widget panel = table.header_container;
+    const int right = tk::winfo_int("rootx", panel) + tk::winfo_int("width", panel);
+    for (const tk::Widget& check : table._tool_checks) {
+        SCOPED_TRACE(check.cget_str("-text"));
+        EXPECT_GE(right - (tk::winfo_int("rootx", check) + tk::winfo_int("width", check)), 8);
+        EXPECT_GE(tk::winfo_int("width", check), tk::winfo_int("reqwidth", check)) << "never squeezed";
+    }
 }
 
 TEST_F(TableFixture, ToolBlockEditsTheShownReport) {
