@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -120,6 +122,14 @@ public:
         Bytes out;
         out.swap(_received);
         return out;
+    }
+    // Bytes sent here that TCP holds back (its window lets only so many small
+    // segments go before the client's acknowledgement, which its next read
+    // sends); the rest is in the client's socket already.
+    std::size_t Unsent() const {
+        int n = 0;
+        if (_fd < 0 || ::ioctl(_fd, SIOCOUTQNSD, &n) != 0) return 0;
+        return static_cast<std::size_t>(n);
     }
     // A connection that still carries what this end sends.
     bool Open() const { return _fd >= 0 && !_write_shut; }
@@ -345,6 +355,34 @@ protected:
 
 Bytes Word(std::uint16_t w) { return unitmsg::u16(w); }
 
+// What an idle client asks of its own accord (a heartbeat, the clock
+// setting, result information) may come before what answers the unit.
+Bytes WithoutOwnRequests(Bytes got) {
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t left = got.size() - at;
+        if (left >= 2 && got[at + 1] == 0 && (got[at] == ZPC_CMD_HEARTBEAT_REQ || got[at] == ZPC_CMD_RESULT_INFO_ON))
+            at += 2;
+        else if (left >= 8 && got[at] == ZPC_CMD_SET_RTC_REQ && got[at + 1] == 0)
+            at += 8;
+        else
+            break;
+    }
+    got.erase(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(at));
+    return got;
+}
+
+std::string Hex(const Bytes& b) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < b.size() && i < 24; ++i) {
+        out += digits[b[i] >> 4];
+        out += digits[b[i] & 0xF];
+        out += ' ';
+    }
+    return b.size() > 24 ? out + "... (" + std::to_string(b.size()) + " bytes)" : out;
+}
+
 // One client, the unit's end and the program's input, with the steps that
 // several operations share.
 //
@@ -371,12 +409,13 @@ struct Session {
 
     void Note(std::uint64_t v) { path = (path ^ v) * 1099511628211u; }
     void Expect(bool ok, const std::string& what) {
-        if (!ok && mismatch.empty()) mismatch = what;
+        if (!ok && mismatch.empty())
+            mismatch = what + " (state " + ZPC_StateName(State()) + (client.GetConnectionError() ? ", link failed)" : ")");
     }
     void ExpectSame(const std::string& diff) { Expect(diff.empty(), diff); }
     void ExpectSent(const Bytes& want, const char* what) {
-        const Bytes got = unit.TakeReceived();
-        Expect(got == want, std::string("client sent the wrong bytes: ") + what);
+        const Bytes got = WithoutOwnRequests(unit.TakeReceived());
+        if (got != want) Expect(false, std::string("client sent the wrong bytes: ") + what + ": " + Hex(got) + ", wanted " + Hex(want));
     }
     ZPC_ManageState_e State() const { return client.GetStateZPCClientManage(); }
 
@@ -385,10 +424,14 @@ struct Session {
     void Step(int n) {
         for (int i = 0; i < n; ++i) {
             const ZPC_ManageState_e before = State();
+            // An idle step that takes a transfer command reads nothing, and
+            // one can read only what has reached the client's socket.
+            const bool reads = client.GetCommand() != ZPC_CMD_UPLOAD_REQ && client.GetCommand() != ZPC_CMD_DOWNLOAD_REQ &&
+                               unit.Unsent() == 0;
             client.Manage();
             if (before == ZPC_CLIENT_INIT || before == ZPC_CLIENT_CONNECTION) {
                 if (State() == ZPC_CLIENT_INTRO_REQ) Accepted();
-            } else if (before == ZPC_CLIENT_IDLE && State() == ZPC_CLIENT_IDLE && !client.GetConnectionError()) {
+            } else if (reads && before == ZPC_CLIENT_IDLE && State() == ZPC_CLIENT_IDLE && !client.GetConnectionError()) {
                 unread = unread > IDLE_READ_BYTES ? unread - IDLE_READ_BYTES : 0;
             }
             Note(static_cast<std::uint64_t>(State()) << 32 | client.GetRxBuffered() << 1 |
@@ -414,7 +457,7 @@ struct Session {
     }
     // An idle client on a live link that has taken everything sent to it.
     bool Known() const {
-        return unit.Open() && client.GetConnectState() && !client.GetConnectionError() &&
+        return unit.Open() && unit.Unsent() == 0 && client.GetConnectState() && !client.GetConnectionError() &&
                State() == ZPC_CLIENT_IDLE && client.GetRxBuffered() == 0 && unread == 0 &&
                !client.GetDisconnectReq() && client.GetCommand() == ZPC_CMD_UNKNOWN;
     }
