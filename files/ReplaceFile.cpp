@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +14,10 @@ namespace files {
 
 namespace {
 
-std::string errno_text(const std::string& what, const std::string& path, int err) {
-    return what + " " + path + ": " + std::strerror(err);
+// Every error names the file the user asked for: a temporary name means
+// nothing to them.
+std::string cannot(const std::string& what, const std::string& target, int err) {
+    return what + " " + target + ": " + std::strerror(err);
 }
 
 std::string folder_of(const std::string& path) {
@@ -24,6 +27,10 @@ std::string folder_of(const std::string& path) {
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
+}
+
+std::string in_folder(const std::string& folder, const std::string& name) {
+    return (folder == "/" ? std::string() : folder) + "/" + name;
 }
 
 // umask() can only be read by setting it, which races with threads creating files;
@@ -47,26 +54,162 @@ mode_t mode_for(const std::string& target, const WriteOptions& options) {
     return 0666 & ~current_umask();
 }
 
-void fsync_path(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+// Refuses what a save must not turn into a new regular file: a folder, a FIFO,
+// a device or a socket, and a file the user may not write (the folder's
+// permissions alone would let the rename replace it).
+void check_target(const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        throw WriteError("Cannot replace " + target + ": it is a folder");
+    if (!S_ISREG(st.st_mode))
+        throw WriteError("Cannot replace " + target + ": it is not a regular file");
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        throw WriteError(cannot("Cannot replace", target, errno));
+}
+
+void write_fd(int fd, std::string_view bytes, const std::string& target) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw WriteError(cannot("Cannot write", target, n < 0 ? errno : EIO));
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+void flush_folder(const std::string& target) {
+    const std::string folder = folder_of(target);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw WriteError(errno_text("Cannot open", path, errno));
+        throw WriteError(cannot("Cannot flush the folder of", target, errno));
     int rc = ::fsync(fd);
     int err = errno;
     ::close(fd);
     // Some file systems cannot flush a folder; the rename itself has happened.
-    if (rc != 0 && !(flags & O_DIRECTORY && (err == EINVAL || err == EROFS)))
-        throw WriteError(errno_text("Cannot flush", path, err));
+    if (rc != 0 && err != EINVAL && err != EROFS)
+        throw WriteError(cannot("Cannot flush the folder of", target, err));
 }
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now, for the error that a close may report.
+    int close() {
+        int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+std::string short_random_name() {
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 rng{std::random_device{}()};
+    std::string name = ".mv";
+    for (int i = 0; i < 6; ++i)
+        name += chars[rng() % (sizeof chars - 1)];
+    return name;
+}
+
+// The callback's own error may name the path it was given: the user is told
+// about the target instead.
+std::string callback_error(const std::string& target, const std::string& tmp, const std::exception& e) {
+    std::string reason = e.what();
+    for (auto at = reason.find(tmp); !tmp.empty() && at != std::string::npos; at = reason.find(tmp, at + target.size()))
+        reason.replace(at, tmp.size(), target);
+    return "Cannot write " + target + ": " + reason;
+}
+
+void run_write(const std::string& target, const std::string& tmp_path,
+               const std::function<void(const std::string&)>& write) {
+    try {
+        write(tmp_path);
+    } catch (const std::exception& e) {
+        throw WriteError(callback_error(target, tmp_path, e));
+    }
+}
+
+// --- unnamed temporary file ------------------------------------------------
+//
+// The content goes into a file without a name, which no crash can leave
+// behind; it gets a short name only just before the rename. A crash leaves a
+// hidden file only between those two calls.
+
+// The file, or -1 when the folder's file system cannot make unnamed files.
+int open_unnamed(const std::string& target) {
+    int fd = ::open(folder_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+        return -1;
+    throw WriteError(cannot("Cannot write", target, errno));
+}
+
+// The path under which a library that insists on a path reaches the unnamed
+// file; empty where /proc is not mounted.
+std::string proc_path(int fd) {
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? path : std::string();
+}
+
+void link_and_rename(int fd, const std::string& target) {
+    const std::string folder = folder_of(target);
+    const std::string via_proc = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string tmp = in_folder(folder, short_random_name());
+        int rc = ::linkat(AT_FDCWD, via_proc.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW);
+        if (rc != 0 && errno == ENOENT)  // no /proc: possible with the right privilege only
+            rc = ::linkat(fd, "", AT_FDCWD, tmp.c_str(), AT_EMPTY_PATH);
+        if (rc != 0 && errno == EEXIST)
+            continue;
+        if (rc != 0)
+            throw WriteError(cannot("Cannot write", target, errno));
+        if (::rename(tmp.c_str(), target.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(tmp.c_str());
+            throw WriteError(cannot("Cannot replace", target, err));
+        }
+        return;
+    }
+    throw WriteError(cannot("Cannot write", target, EEXIST));
+}
+
+void commit_unnamed(Fd& fd, const std::string& target, mode_t mode) {
+    if (::fchmod(fd.get(), mode) != 0)
+        throw WriteError(cannot("Cannot set the permissions of", target, errno));
+    if (::fsync(fd.get()) != 0)
+        throw WriteError(cannot("Cannot write", target, errno));
+    link_and_rename(fd.get(), target);
+    fd.close();
+    flush_folder(target);
+}
+
+// --- named temporary file, where unnamed ones cannot be made -----------------
 
 // Owns the temporary file until it has been renamed over the target.
 class TempFile {
 public:
-    explicit TempFile(const std::string& folder) {
-        std::string templ = (folder == "/" ? std::string() : folder) + "/.mvXXXXXX";
+    explicit TempFile(const std::string& target) {
+        std::string templ = in_folder(folder_of(target), ".mvXXXXXX");
         int fd = ::mkostemp(templ.data(), O_CLOEXEC);
         if (fd < 0)
-            throw WriteError(errno_text("Cannot create a file in", folder, errno));
+            throw WriteError(cannot("Cannot write", target, errno));
         ::close(fd);
         path_ = templ;
     }
@@ -83,56 +226,56 @@ private:
     std::string path_;
 };
 
-void write_all(const std::string& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        throw WriteError(errno_text("Cannot open", path, errno));
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : EIO;
-            ::close(fd);
-            throw WriteError(errno_text("Cannot write", path, err));
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0)
-        throw WriteError(errno_text("Cannot write", path, errno));
-}
-
-void commit(TempFile& tmp, const std::string& real_target, mode_t mode) {
+void commit_named(TempFile& tmp, const std::string& target, mode_t mode) {
     if (::chmod(tmp.path().c_str(), mode) != 0)
-        throw WriteError(errno_text("Cannot set the permissions of", tmp.path(), errno));
-    fsync_path(tmp.path(), O_RDONLY);
-    if (::rename(tmp.path().c_str(), real_target.c_str()) != 0)
-        throw WriteError(errno_text("Cannot replace", real_target, errno));
+        throw WriteError(cannot("Cannot set the permissions of", target, errno));
+    Fd fd(::open(tmp.path().c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+        throw WriteError(cannot("Cannot write", target, errno));
+    if (::rename(tmp.path().c_str(), target.c_str()) != 0)
+        throw WriteError(cannot("Cannot replace", target, errno));
     tmp.renamed();
-    fsync_path(folder_of(real_target), O_RDONLY | O_DIRECTORY);
+    flush_folder(target);
 }
 
-void replace(const std::string& target, const std::function<void(const std::string&)>& write,
+void write_named(const std::string& tmp, std::string_view bytes, const std::string& target) {
+    Fd fd(::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw WriteError(cannot("Cannot write", target, errno));
+    write_fd(fd.get(), bytes, target);
+    if (fd.close() != 0)
+        throw WriteError(cannot("Cannot write", target, errno));
+}
+
+// Either the bytes or the callback give the content.
+void replace(const std::string& target, std::string_view bytes, const std::function<void(const std::string&)>* write,
              const WriteOptions& options) {
     if (target.empty() || target.find('\0') != std::string::npos)
         throw WriteError("Invalid file name");
     const std::string real_target = resolve_target(target);
-    struct stat st {};
-    if (::stat(real_target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw WriteError("Cannot replace " + real_target + ": it is a folder");
+    check_target(real_target);
     const mode_t mode = mode_for(real_target, options);
-    TempFile tmp(folder_of(real_target));
-    try {
-        write(tmp.path());
-    } catch (const WriteError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw WriteError(std::string("Cannot write ") + real_target + ": " + e.what());
+
+    Fd fd(open_unnamed(real_target));
+    if (fd.get() >= 0) {
+        const std::string path = write ? proc_path(fd.get()) : std::string();
+        if (!write || !path.empty()) {
+            if (write)
+                run_write(real_target, path, *write);
+            else
+                write_fd(fd.get(), bytes, real_target);
+            commit_unnamed(fd, real_target, mode);
+            return;
+        }
+        fd.close();
     }
-    commit(tmp, real_target, mode);
+
+    TempFile tmp(real_target);
+    if (write)
+        run_write(real_target, tmp.path(), *write);
+    else
+        write_named(tmp.path(), bytes, real_target);
+    commit_named(tmp, real_target, mode);
 }
 
 } // namespace
@@ -146,7 +289,7 @@ std::string resolve_target(const std::string& target) {
         std::string link(PATH_MAX, '\0');
         ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
         if (n < 0)
-            throw WriteError(errno_text("Cannot read the link", path, errno));
+            throw WriteError(cannot("Cannot read the link", path, errno));
         link.resize(static_cast<size_t>(n));
         path = (link.front() == '/' || path.find('/') == std::string::npos) ? link : folder_of(path) + "/" + link;
     }
@@ -154,12 +297,12 @@ std::string resolve_target(const std::string& target) {
 }
 
 void replace_file(const std::string& target, std::string_view bytes, const WriteOptions& options) {
-    replace(target, [bytes](const std::string& tmp) { write_all(tmp, bytes); }, options);
+    replace(target, bytes, nullptr, options);
 }
 
 void replace_file_with(const std::string& target, const std::function<void(const std::string& tmp_path)>& write,
                        const WriteOptions& options) {
-    replace(target, write, options);
+    replace(target, {}, &write, options);
 }
 
 } // namespace files

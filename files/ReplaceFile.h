@@ -9,13 +9,16 @@
 //       write_workbook_to(tmp_path);            // throw on failure
 //   });
 //
-// Both throw files::WriteError with a readable reason; the target is then unchanged and no
-// temporary file is left behind. The bytes go to a short temporary name beside the target
-// (so any name the file system accepts for the target works), are flushed to disk, and the
-// temporary file is renamed over the target, then the folder is flushed. A target that is a
-// symbolic link keeps the link: the file it points to is replaced. An existing file keeps its
-// permission bits; a new one gets the usual 0666 less the process umask, or 0600 with
-// owner_only (files that hold the unit's passcode).
+// Both throw files::WriteError with a readable reason that names the target; the target is then
+// unchanged and no temporary file is left behind. Where the file system makes unnamed files
+// (O_TMPFILE) the bytes go into one, which a crash cannot leave behind, and it gets a short
+// hidden name beside the target only just before it is renamed over the target; elsewhere the
+// bytes go to a short hidden temporary name from the start (so any name the file system accepts
+// for the target works). Either way they are flushed to disk before the rename, and the folder
+// after it. A target that is a symbolic link keeps the link: the file it points to is replaced.
+// A folder, a FIFO, a device or a socket is refused, and so is a file the user may not write. An
+// existing file keeps its permission bits; a new one gets the usual 0666 less the process umask,
+// or 0600 with owner_only (files that hold the unit's passcode).
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -33,9 +36,9 @@ struct WriteOptions {
 
 void replace_file(const std::string& target, std::string_view bytes, const WriteOptions& options = {});
 
-// write(tmp_path) must write the complete file at tmp_path (an empty file already exists there)
-// and throw on failure. Call it only once the content is ready: the temporary file exists
-// just for the duration of the call.
+// write(tmp_path) must write the complete file at tmp_path (an empty file already exists there;
+// the path may be one under /proc that reaches an unnamed file) and throw on failure. Call it only
+// once the content is ready: the temporary file exists just for the duration of the call.
 void replace_file_with(const std::string& target, const std::function<void(const std::string& tmp_path)>& write,
                        const WriteOptions& options = {});
 

@@ -1,5 +1,6 @@
 #include "link/ZPC_ClientManage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -45,7 +46,8 @@ const char* ZPC_StateName(int state) {
 }
 
 ZPC_ClientManage::ZPC_ClientManage(std::string ip, int port, const Clock& clock)
-    : _clock(clock), IpAddr(std::move(ip)), Port(port), _rx_last_ns(clock.monotonic_ns()),
+    : _clock(clock), IpAddr(std::move(ip)), Port(port), _rx_life_ns(clock.monotonic_ns()),
+      _rx_arrival_ns(_rx_life_ns),
       TimerSwObj(CVARS_DEFAULT_HEARTBEAT_MS, _clock) {}
 
 ZPC_ClientManage::~ZPC_ClientManage() = default;
@@ -91,8 +93,7 @@ void ZPC_ClientManage::_rx_fill() {
     }
     const std::size_t n = ZPC_Data.ReadInto(_rx_buf.data() + _rx_end, _rx_buf.size() - _rx_end, _rx_wait_s);
     _rx_end += n;
-    // Any byte is a sign of life for the heartbeat, even a stray one.
-    if (n > 0) _rx_last_ns = _clock.monotonic_ns();
+    if (n > 0) _rx_arrival_ns = _clock.monotonic_ns();
     _step_waited = n == 0 && ZPC_Data.GetLastReadWaited();
     _manage_and_verify_connection_error();
 }
@@ -113,7 +114,27 @@ std::optional<ZPC_ClientManage::Span> ZPC_ClientManage::_wait_message(std::size_
     return std::nullopt;
 }
 
-void ZPC_ClientManage::_message_accepted() { _wait_start_ns.reset(); }
+void ZPC_ClientManage::_message_accepted() {
+    _wait_start_ns.reset();
+    _rx_life_ns = _clock.monotonic_ns();
+}
+
+// The unread bytes are the start of a message the idle link takes, still
+// arriving: its command word is known, the rest not yet all there. Anything
+// shorter than a command word is not yet known to be a message at all.
+bool ZPC_ClientManage::_rx_holds_message_start() const {
+    if (_rx_available() < ZPC_MSG_LEN_CMD) return false;
+    const std::uint16_t w = _command_word(Span(_rx_data(), ZPC_MSG_LEN_CMD));
+    if (w == 0xFFFA || w == 0xFFFB) return _rx_available() < ZPC_MSG_LEN_UINT32;
+    return w == ZPC_CMD_START_ACQUIRING && _rx_available() < ZPC_MSG_LEN_ACQ_START;
+}
+
+std::int64_t ZPC_ClientManage::_last_sign_of_life_ns() const {
+    // The last byte received is the last of the unread ones, so it belongs to
+    // a message start still buffered; once such a start proves to be noise
+    // and is discarded, its bytes stop counting.
+    return _rx_holds_message_start() ? std::max(_rx_life_ns, _rx_arrival_ns) : _rx_life_ns;
+}
 
 // A refused message is no answer: the clock of the wait goes on, so a peer
 // that sends nothing but refused messages fails as a silent one does.
@@ -229,7 +250,7 @@ void ZPC_ClientManage::_step_connection() {
     ZPC_Data.Connect(IpAddr, Port);
     if (!_manage_and_verify_connection_error() && ZPC_Data.GetConnected()) {
         _rx_pos = _rx_end = 0;
-        _rx_last_ns = _clock.monotonic_ns();
+        _rx_life_ns = _rx_arrival_ns = _clock.monotonic_ns();
         _wait_start_ns.reset();
         Command = ZPC_CMD_UNKNOWN;
         PrevState = ZPC_CLIENT_CONNECTION;
@@ -314,9 +335,11 @@ void ZPC_ClientManage::_step_idle() {
 
     // Judged only after this step's receive, so an answer that was already
     // waiting in the socket counts even when the loop itself was held up.
+    // Stray bytes postpone nothing: a peer that sends noise but never answers
+    // is as dead as a silent one.
     if (State == ZPC_CLIENT_IDLE && HeartbeatPending) {
         const std::int64_t limit = CVARS_HEARTBEAT_TIMEOUT_MS * kNsPerMs;
-        if (T - _heartbeat_sent_ns > limit && T - _rx_last_ns > limit) {
+        if (T - _heartbeat_sent_ns > limit && T - _last_sign_of_life_ns() > limit) {
             PrintLine("ZPC: no heartbeat answer from the unit in " + std::to_string(CVARS_HEARTBEAT_TIMEOUT_MS) +
                       " ms");
             HeartbeatPending = false;

@@ -208,7 +208,11 @@ private:
     // from the first wait of a state until a message is accepted, so a refused
     // one restarts nothing.
     std::optional<Span> _wait_message(std::size_t length);
+    // Every accepted message is a sign of life of the unit.
     void _message_accepted();
+    bool _rx_holds_message_start() const;
+    // When the unit last sent bytes of a message the client recognised.
+    std::int64_t _last_sign_of_life_ns() const;
     void _message_refused();
     bool _response_overdue();
     void _discarded_byte(std::uint8_t b);
@@ -300,8 +304,9 @@ private:
     std::vector<std::uint8_t> _rx_buf;
     std::size_t _rx_pos = 0;
     std::size_t _rx_end = 0;
-    // The last byte received.
-    std::int64_t _rx_last_ns;
+    // The last accepted message, and the last byte received of any kind.
+    std::int64_t _rx_life_ns;
+    std::int64_t _rx_arrival_ns;
     std::optional<std::int64_t> _wait_start_ns;
     bool _step_waited = false;
     double _rx_wait_s = ZPC_RX_WAIT_S;

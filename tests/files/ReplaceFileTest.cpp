@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -114,6 +124,167 @@ TEST_F(ReplaceFileTest, NewFileFollowsTheUmask) {
     files::replace_file(dir / "n.csv", "x");
     ::umask(old);
     EXPECT_EQ(mode(dir / "n.csv"), 0640u);
+}
+
+// A process with root's rights may write any file; as root, what an ordinary
+// user would see is run in a child that has given them up. fn's result is the
+// child's exit status.
+int as_ordinary_user(const std::vector<fs::path>& give_to_user, const std::function<int()>& fn) {
+    if (::geteuid() != 0)
+        return fn();
+    constexpr uid_t nobody = 65534;
+    for (const auto& p : give_to_user)
+        if (::chown(p.c_str(), nobody, nobody) != 0)
+            return 100;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(101);
+        ::_exit(fn());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return 102;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(ReplaceFileTest, FileTheUserMayNotWriteIsRefusedNotReplaced) {
+    struct Row {
+        mode_t mode;
+        bool written;
+    };
+    for (const Row row : {Row{0444, false}, Row{0644, true}, Row{0400, false}}) {
+        const fs::path target = dir / "mine.lmx";
+        write(target, "old");
+        ::chmod(target.c_str(), row.mode);
+        // 0: written, 1: refused naming the target, 2: refused otherwise.
+        const int got = as_ordinary_user({dir, target}, [&] {
+            try {
+                files::replace_file(target, "new");
+                return 0;
+            } catch (const files::WriteError& e) {
+                return std::string(e.what()) == "Cannot replace " + target.string() + ": Permission denied" ? 1 : 2;
+            }
+        });
+        EXPECT_EQ(got, row.written ? 0 : 1) << std::oct << row.mode;
+        EXPECT_EQ(read(target), row.written ? "new" : "old") << std::oct << row.mode;
+        EXPECT_EQ(mode(target), row.mode) << std::oct << row.mode;
+        EXPECT_EQ(entries(), 1u) << std::oct << row.mode;
+        fs::remove(target);
+    }
+}
+
+TEST_F(ReplaceFileTest, SpecialFilesAreRefusedAsAFolderIs) {
+    struct Row {
+        const char* name;
+        fs::path path;
+        mode_t type;
+    };
+    std::vector<Row> rows;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    rows.push_back({"FIFO", dir / "pipe", S_IFIFO});
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, (dir / "sock").c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    rows.push_back({"socket", dir / "sock", S_IFSOCK});
+    // A device node can be made only with the right privilege.
+    if (::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        rows.push_back({"device", dir / "null", S_IFCHR});
+    fs::create_symlink("pipe", dir / "to-pipe");
+    rows.push_back({"link to a FIFO", dir / "pipe", S_IFIFO});
+    const std::size_t before = entries();
+    for (const Row& row : rows) {
+        const fs::path asked = std::string(row.name) == "link to a FIFO" ? dir / "to-pipe" : row.path;
+        try {
+            files::replace_file(asked, "x");
+            ADD_FAILURE() << row.name << " replaced";
+        } catch (const files::WriteError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot replace " + row.path.string() + ": it is not a regular file")
+                << row.name;
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(row.path.c_str(), &st), 0) << row.name;
+        EXPECT_EQ(st.st_mode & S_IFMT, row.type) << row.name;
+    }
+    ::close(sock);
+    EXPECT_EQ(entries(), before);
+}
+
+// The temporary file's name means nothing to the user, and an error that
+// names it sends them looking for a file that no longer exists.
+TEST_F(ReplaceFileTest, ErrorsNameTheTargetNeverTheTemporary) {
+    const fs::path target = dir / "report.csv";
+    const std::string big(64 * 1024, 'x');
+    struct Row {
+        const char* name;
+        std::function<void()> save;
+    };
+    const Row rows[] = {
+        {"bytes", [&] { files::replace_file(target, big); }},
+        {"a writer that names its path",
+         [&] {
+             files::replace_file_with(target, [&](const std::string& tmp) {
+                 std::FILE* f = std::fopen(tmp.c_str(), "wb");
+                 if (f == nullptr)
+                     throw std::runtime_error("cannot open " + tmp);
+                 const bool ok = std::fwrite(big.data(), 1, big.size(), f) == big.size();
+                 const int err = errno;
+                 const bool closed = std::fclose(f) == 0;
+                 if (!ok || !closed)
+                     throw std::runtime_error("cannot write " + tmp + ": " + std::strerror(ok ? errno : err));
+             });
+         }},
+        {"a writer that throws a write error",
+         [&] {
+             files::replace_file_with(target, [&](const std::string& tmp) {
+                 throw files::WriteError("Cannot write " + tmp + ": no room");
+             });
+         }},
+    };
+    write(target, "old");
+    for (const Row& row : rows) {
+        std::string message;
+        // Writes beyond 4 kB fail as on a full disk.
+        rlimit old_limit{};
+        ::getrlimit(RLIMIT_FSIZE, &old_limit);
+        rlimit small = old_limit;
+        small.rlim_cur = 4096;
+        auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        try {
+            row.save();
+        } catch (const files::WriteError& e) {
+            message = e.what();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_NE(message.find(target.string()), std::string::npos) << row.name << ": " << message;
+        EXPECT_EQ(message.find(".mv"), std::string::npos) << row.name << ": " << message;
+        EXPECT_EQ(message.find("/proc/"), std::string::npos) << row.name << ": " << message;
+        EXPECT_EQ(read(target), "old") << row.name;
+        EXPECT_EQ(entries(), 1u) << row.name;
+    }
+}
+
+// Where the file system makes unnamed files, the content is written into
+// one: a crash in the middle of a save leaves nothing behind.
+TEST_F(ReplaceFileTest, WhileTheContentIsWrittenTheFolderHoldsNoTemporary) {
+    const int probe = ::open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "no unnamed files on this file system";
+    ::close(probe);
+    const fs::path target = dir / "report.xlsx";
+    write(target, "old");
+    std::size_t seen = 0;
+    files::replace_file_with(target, [&](const std::string& tmp) {
+        write(tmp, "new content");
+        seen = entries();
+    });
+    EXPECT_EQ(seen, 1u);
+    EXPECT_EQ(read(target), "new content");
+    EXPECT_EQ(entries(), 1u);
 }
 
 } // namespace

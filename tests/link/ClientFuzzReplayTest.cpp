@@ -1,6 +1,7 @@
 // The fuzz target's seed corpus, replayed: every program in it runs to its
-// end without a fault (the sanitizer builds are what make this bite), and a
-// second run of the same input takes the same path.
+// end without a fault (the sanitizer builds make this bite for memory) and
+// with the client handing on just what the unit sent, and a second run of the
+// same input takes the same path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +22,8 @@ TEST(ClientFuzzReplay, SeedCorpusRunsThrough) {
         SCOPED_TRACE(f.filename().string());
         std::ifstream in(f, std::ios::binary);
         const std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), {}};
-        const std::uint64_t first = RunClientProgram(data.data(), data.size());
-        EXPECT_EQ(RunClientProgram(data.data(), data.size()), first);
+        const ClientRun first = RunClientProgram(data.data(), data.size());
+        EXPECT_EQ(first.mismatch, "");
+        EXPECT_EQ(RunClientProgram(data.data(), data.size()).path, first.path);
     }
 }

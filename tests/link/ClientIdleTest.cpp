@@ -39,18 +39,70 @@ TEST(ClientIdle, MissingHeartbeatAnswerEndsTheLink) {
     HeartbeatDueAfterASecond(r);
 
     CaptureStdout out;
-    r.clock.advance_ms(4000);
-    r.unit.send_now({0x00});  // any byte is a sign of life, even a stray one
-    r.client.Manage();
-    r.clock.advance_ms(2000);  // 6000 ms since the request, 2000 since a byte
+    r.clock.advance_ms(5000);
     r.client.Manage();
     EXPECT_EQ(r.state(), ZPC_CLIENT_IDLE);
-    r.clock.advance_ms(3001);
+    r.clock.advance_ms(1);
     r.client.Manage();
     EXPECT_EQ(out.text(), "ZPC: no heartbeat answer from the unit in 5000 ms\n");
     EXPECT_EQ(r.state(), ZPC_CLIENT_CONNECTION);
     EXPECT_TRUE(r.client.GetConnectionError());
     EXPECT_TRUE(r.unit.peer_closed_now(2000));
+}
+
+// Only bytes of a message the client recognises postpone the verdict on an
+// unanswered heartbeat, a message still arriving included; noise does not.
+TEST(ClientIdle, OnlyRecognisedBytesKeepAnUnansweredLinkAlive) {
+    struct Send {
+        int at_ms;  // after the heartbeat request
+        Bytes bytes;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Send> sends;
+        int fails_at_ms;  // first step of the link's failure; 0: it lives
+        ZPC_ManageState_e state_at_end;
+    };
+    const Bytes acq = acq_start();
+    const Bytes noise(1500, 0x00);
+    std::vector<Send> stream;
+    for (int at = 250; at <= 9000; at += 250) stream.push_back({at, noise});
+    const Row rows[] = {
+        {"silent", {}, 5250, ZPC_CLIENT_CONNECTION},
+        {"a stray byte every 4 s", {{0, {0x00}}, {4000, {0x00}}, {8000, {0x00}}}, 5250, ZPC_CLIENT_CONNECTION},
+        {"a stream of noise", stream, 5250, ZPC_CLIENT_CONNECTION},
+        {"acquisition start arriving slowly",
+         {{4000, Bytes(acq.begin(), acq.begin() + 2)},
+          {8000, Bytes(acq.begin() + 2, acq.begin() + 20)},
+          {12000, Bytes(acq.begin() + 20, acq.end())}},
+         0,
+         ZPC_CLIENT_ACQUIRING_DATA},
+        {"reset word arriving slowly", {{4500, {0xFB, 0xFF}}, {9000, {0xFF, 0xFF}}}, 0,
+         ZPC_CLIENT_WAITING_FOR_RESET_PRG_TO_COMPLETE},
+        {"start of a reset word that proves to be noise", {{4000, {0xFA, 0xFF}}, {6000, {0x00, 0x00}}}, 6000,
+         ZPC_CLIENT_CONNECTION},
+        {"a lone byte is not yet a message", {{4000, {0xFA}}}, 5250, ZPC_CLIENT_CONNECTION},
+        {"result information switched on late", {{4500, result_info_on()}}, 9750, ZPC_CLIENT_CONNECTION},
+    };
+    for (const auto& row : rows) {
+        LinkRig r;
+        r.bring_up();
+        HeartbeatDueAfterASecond(r);
+        r.client.SetReceiveWait(0);  // what the unit sent is in the socket before each step
+        CaptureStdout out;
+        std::size_t next = 0;
+        int failed_at = 0;
+        for (int t = 0; t <= 13000 && failed_at == 0; t += 250) {
+            if (t > 0) r.clock.advance_ms(250);
+            for (; next < row.sends.size() && row.sends[next].at_ms == t; ++next)
+                ASSERT_TRUE(r.unit.send_now(row.sends[next].bytes)) << row.name;
+            r.client.Manage();
+            if (r.client.GetConnectionError()) failed_at = t;
+        }
+        EXPECT_EQ(failed_at, row.fails_at_ms) << row.name;
+        EXPECT_EQ(r.state(), row.state_at_end) << row.name;
+        EXPECT_EQ(out.count("no heartbeat answer"), row.fails_at_ms > 0 ? 1 : 0) << row.name;
+    }
 }
 
 TEST(ClientIdle, AnswerWaitingInTheSocketIsReadBeforeJudging) {

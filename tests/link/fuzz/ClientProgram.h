@@ -5,8 +5,24 @@
 // the same path: the unit's side is played here over loopback (so every byte
 // the client waits for is already there), the client never waits for the
 // network, and time moves only when the program says so.
+//
+// Downloads, uploads and tightenings run to their end, and what the client
+// hands on (records, samples with their times, peak text, statistics, result
+// information, reset and upload flags, and the bytes it sends back) is
+// compared with what the unit's bytes said:
+//
+//   ClientRun run = RunClientProgram(data, size);
+//   if (!run.mismatch.empty()) std::abort();
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-// Returns a fingerprint of the path taken: the client's state after every step.
-std::uint64_t RunClientProgram(const std::uint8_t* data, std::size_t size);
+struct ClientRun {
+    // A fingerprint of the path taken: the client's state after every step.
+    std::uint64_t path = 0;
+    // The first difference between what the client handed on and what the
+    // unit sent; empty when there was none.
+    std::string mismatch;
+};
+
+ClientRun RunClientProgram(const std::uint8_t* data, std::size_t size);

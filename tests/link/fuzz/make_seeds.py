@@ -45,22 +45,55 @@ class Program:
         return bytes(self.front) + bytes(reversed(self.tail))
 
 
-def bring_up(p):
-    return p.op(BRING_UP).bool(True)
+def bring_up(p, info_on=False):
+    return p.op(BRING_UP).bool(True).bool(info_on)
 
 
 def step(p, n):
     return p.op(STEP).int(n, 1, 16)
 
 
-def tightening(p, ttm=1, mode=0, words=(1000, 2000, -3000, 0), end=0, ok=1, info=True):
-    p.op(TIGHTENING).int(ttm, 0, 2).int(mode, 0, 2).int(len(words), 0, 40)
-    for w in words:
-        p.int(w, -100000, 100000)
-    p.int(end, 0, 3).text(b"12.50 Nm").int(ok, 0, 255).int(7, -2**31, 2**31 - 1).bool(info)
-    if info:
-        p.text(b"PRG 1")
-    return p.int(60, 1, 60)
+def u64(p, v):
+    return p.int(v, 0, 2**64 - 1)
+
+
+def u8(p, v):
+    return p.int(v, 0, 255)
+
+
+def samples(p, words=((2, 1000), (0, 0), (1, 0), (2, -3000)), end=0, dt=10):
+    """Torque words of a tightening: (kind, value) with kind 0 a zero word, 1 the
+    lowest word, 2 a torque; then the word that ends it (0 end, 1 screw reset,
+    2 program reset), each after dt ms."""
+    p.int(len(words), 0, 40)
+    for kind, value in words:
+        p.int(kind, 0, 7)
+        if kind >= 2:
+            p.int(value, -100000, 100000)
+        p.int(dt, 0, 1500)
+    return p.int(end, 0, 3).int(dt, 0, 1500)
+
+
+PEAK = b"12.50 Nm\\'\"\x01\xe9\0xyzabc"
+
+
+def tightening(p, ttm=1, mode=0, end=0, info=True, info_word_ok=True, seed=7, words=None, peak=PEAK):
+    p.op(TIGHTENING)
+    u64(p, seed).int(mode, 0, 2).int(ttm, 0, 2)
+    samples(p, end=end) if words is None else samples(p, words=words, end=end)
+    if end == 1:
+        return u64(p, seed + 1)
+    if end == 2:
+        return p
+    if ttm != 1:
+        return p
+    for b in peak.ljust(20, b"\0")[:20]:
+        u8(p, b)
+    u64(p, seed + 2).bool(info).text(b"PRG 1").text(b"SN 0042")
+    p.bool(info_word_ok)
+    if not info_word_ok:
+        p.int(33, 0, 65535)
+    return p
 
 
 def ack(p, which):
@@ -71,42 +104,83 @@ def clock(p, ms):
     return p.op(CLOCK).int(ms, 0, 12000)
 
 
-def upload(p, spoiled=0, how=0, refuse_at=260):
-    p.op(UPLOAD).int(spoiled, 0, 199).int(how, 0, 4)
-    if how == 3:
-        p.int(-5, -2**63, 2**63 - 1)
+def download(p, seed=11, spoiled=-1, how=0, value=0):
+    p.op(DOWNLOAD)
+    u64(p, seed).int(spoiled, -1, 199)
+    p.int(how, 0, 2)
+    if spoiled >= 0 and how:
+        p.int(value, 0, 65535)
+    return p
+
+
+def upload(p, seed=13, unencodable=None, refuse_at=260):
+    p.op(UPLOAD)
+    u64(p, seed).int(0 if unencodable is not None else 3, 0, 7)
+    if unencodable is not None:
+        p.int(unencodable, 0, 199)
     return p.int(refuse_at, 0, 260)
 
 
+def old_upload(p, spoiled=0, how=0):
+    """Records that cannot all be sent, then an upload request."""
+    p.op(UPLOAD_RECORDS).int(spoiled, 0, 199).int(how, 0, 4)
+    if how == 3:
+        p.int(-5, -2**63, 2**63 - 1)
+    return p
+
+
+def message(p, which):
+    return p.op(MESSAGE).int(which, 0, 14)
+
+
 def seeds():
-    yield "tightening-with-result-info", step(tightening(bring_up(Program()).op(MESSAGE).int(14, 0, 14)), 4)
+    yield "tightening-with-result-info", step(tightening(bring_up(Program(), info_on=True)), 2)
+    p = tightening(bring_up(Program(), info_on=True))
+    yield "tightening-result-info-refused", tightening(p, info_word_ok=False, seed=8)
+    yield "tightening-peak-with-quote", tightening(bring_up(Program()), peak=b"it's 3\t\x7f", seed=9)
     p = bring_up(Program())
     tightening(p, info=False)
     for a in range(10):
         ack(p, a)
-    yield "tightening-then-acks", tightening(p, ttm=0, mode=1, words=(5, 0, 7), end=0)
-    yield "free-run", tightening(bring_up(Program()), ttm=0, mode=2, words=(0, 10, 0))
-    yield "reset-screw", step(ack(tightening(bring_up(Program()), end=1), 8), 4)
-    yield "reset-prg", step(ack(tightening(bring_up(Program()), end=2), 7), 4)
-    p = bring_up(Program()).op(DOWNLOAD).int(-1, -1, 199).bool(False).int(210, 1, 210)
-    yield "download", ack(p, 0)
-    yield "download-program-missing", bring_up(Program()).op(DOWNLOAD).int(17, -1, 199).bool(True).int(210, 1, 210)
-    p = bring_up(Program()).op(DOWNLOAD).int(5, -1, 199).bool(False).int(300, 0, 65535).int(210, 1, 210)
-    yield "download-index-out-of-range", p
+    yield "tightening-then-acks", tightening(p, ttm=0, mode=1, seed=99)
+    yield "free-run", tightening(bring_up(Program()), ttm=2, mode=2, words=((0, 0), (2, 10), (0, 0)))
+    yield "reset-screw", step(tightening(bring_up(Program()), end=1), 2)
+    yield "reset-prg", step(tightening(bring_up(Program()), end=2), 2)
+    yield "screw-reset-while-idle", step(message(bring_up(Program()), 12), 3)
+    yield "program-reset-while-idle", step(message(bring_up(Program()), 13), 3)
+    p = step(clock(step(bring_up(Program()), 1), 1500), 1)
+    yield "heartbeat-answered", step(message(p, 9), 2)
+    p = step(clock(step(bring_up(Program()), 1), 1500), 1).op(RAW).int(2, 1, 128)
+    p.front += bytes([0x17, 0x00])
+    yield "heartbeat-unanswered-message-arriving", step(clock(step(p, 1), 6000), 2)
+    yield "disconnect-during-download", step(bring_up(Program()).op(DOWNLOAD_REQ).op(STEP).int(1, 1, 16).op(CLOSE), 3)
+    p = step(old_upload(bring_up(Program())), 1)
+    yield "upload-answered-with-another-word", step(message(p, 9), 2)
+    yield "records-before-connecting", step(bring_up(old_upload(Program())), 4)
+    yield "download", ack(download(bring_up(Program())), 0)
+    yield "download-program-missing", download(bring_up(Program()), spoiled=17, how=0)
+    yield "download-index-out-of-range", download(bring_up(Program()), spoiled=5, how=1, value=300)
+    yield "download-index-twice", download(bring_up(Program()), spoiled=5, how=1, value=6)
+    yield "download-last-program-refused", download(bring_up(Program()), spoiled=199, how=2, value=25)
     yield "download-no-answer", step(clock(step(bring_up(Program()).op(DOWNLOAD_REQ), 2), 10001), 2)
     yield "upload", ack(upload(bring_up(Program())), 1)
     yield "upload-refused", upload(bring_up(Program()), refuse_at=0)
     yield "upload-refused-midway", upload(bring_up(Program()), refuse_at=40)
-    yield "upload-bad-value", ack(upload(bring_up(Program()), spoiled=3, how=3), 2)
-    yield "upload-bad-text", upload(bring_up(Program()), spoiled=9, how=2)
+    yield "upload-refused-last", upload(bring_up(Program()), refuse_at=201)
+    yield "upload-value-too-large", upload(bring_up(Program()), unencodable=77)
+    yield "upload-bad-value", step(ack(old_upload(bring_up(Program()), spoiled=3, how=3), 2), 3)
+    yield "upload-bad-text", step(old_upload(bring_up(Program()), spoiled=9, how=2), 3)
     p = bring_up(Program())
     yield "heartbeat-then-silence", step(clock(step(clock(step(p, 1), 1500), 2), 6000), 2)
     p = bring_up(Program()).op(RTC)
-    yield "clock-setting", step(p.op(MESSAGE).int(10, 0, 14), 3)
-    yield "clock-setting-refused", step(bring_up(Program()).op(RTC).op(MESSAGE).int(11, 0, 14), 3)
+    yield "clock-setting", step(message(p, 10), 3)
+    yield "clock-setting-refused", step(message(bring_up(Program()).op(RTC), 11), 3)
     p = bring_up(Program()).op(RAW).int(128, 1, 128)
     p.front += bytes(range(128))
     yield "stray-bytes", step(clock(step(p, 3), 1000), 2)
+    p = bring_up(Program()).op(RAW).int(3, 1, 128)
+    p.front += bytes([7, 8, 9])
+    yield "stray-bytes-then-tightening", tightening(step(p, 2), seed=5)
     yield "disconnect", step(bring_up(Program()).op(CLOSE), 3)
     yield "unit-closes", step(bring_up(Program()).op(UNIT_CLOSE).bool(False), 2)
     yield "unit-resets", step(bring_up(Program()).op(UNIT_CLOSE).bool(True), 2)
