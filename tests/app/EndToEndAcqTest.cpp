@@ -27,16 +27,7 @@ struct Session {
     }
     Gui& gui() { return *app->gui_obj; }
 
-    // The client's next word; heartbeats answered on the way.
-    std::uint16_t next_word() {
-        for (;;) {
-            auto w = unit.read_now(2, WAIT_MS);
-            if (!w) return 0xFFFF;
-            const auto word = static_cast<std::uint16_t>((*w)[0] | ((*w)[1] << 8));
-            if (word != 28) return word;
-            unit.send_now(unitmsg::heartbeat_resp());
-        }
-    }
+    std::uint16_t next_word() { return unit.next_word(WAIT_MS); }
     bool pump_until(const std::function<bool()>& cond) {
         return tk::test::pump_until(cond, std::chrono::milliseconds(WAIT_MS));
     }

@@ -16,18 +16,6 @@ namespace {
 
 constexpr int WAIT_MS = 5000;
 
-// The unit's side: the client's next command word, heartbeats answered on
-// the way as the unit does.
-std::uint16_t next_word(FakeUnit& unit) {
-    for (;;) {
-        auto w = unit.read_now(2, WAIT_MS);
-        if (!w) return 0xFFFF;
-        const std::uint16_t word = static_cast<std::uint16_t>((*w)[0] | ((*w)[1] << 8));
-        if (word != 28) return word;
-        unit.send_now(unitmsg::heartbeat_resp());
-    }
-}
-
 struct Program {
     LmxApp& app;
     RecordingDialogs& dialogs;
@@ -52,12 +40,12 @@ struct Program {
     // The unit takes the connection and answers the intro; the worker accepts it.
     void unit_answers(FakeUnit& unit) {
         ASSERT_TRUE(unit.accept_now(WAIT_MS));
-        ASSERT_EQ(next_word(unit), 20);
+        ASSERT_EQ(unit.next_word(WAIT_MS), 20);
         unitmsg::Intro intro;
         intro.fw = "0H.00.21";
         intro.model = "TD-E2E";
         ASSERT_TRUE(unit.send_now(unitmsg::intro(intro)));
-        ASSERT_EQ(next_word(unit), 71) << "result information asked for";
+        ASSERT_EQ(unit.next_word(WAIT_MS), 71) << "result information asked for";
     }
 };
 
@@ -100,7 +88,7 @@ TEST(EndToEnd, DownloadUploadReconnectAndLinkLoss) {
     prog.connect_to("127.0.0.1");
     prog.unit_answers(unit);
     ASSERT_TRUE(prog.shows(connected_box));
-    ASSERT_EQ(next_word(unit), 21) << "download asked for";
+    ASSERT_EQ(unit.next_word(WAIT_MS), 21) << "download asked for";
     Bytes settings_part;
     std::vector<Bytes> programs;
     ASSERT_TRUE(unit.send_now(download_stream(settings_part, programs)));
@@ -113,7 +101,7 @@ TEST(EndToEnd, DownloadUploadReconnectAndLinkLoss) {
 
     // An unchanged upload sends back exactly what came down.
     invoke("Actions", "Upload");
-    ASSERT_EQ(next_word(unit), 22);
+    ASSERT_EQ(unit.next_word(WAIT_MS), 22);
     unit.send_now(unitmsg::pos_resp());
     EXPECT_EQ(FakeUnit::hex(unit.read_now(29, WAIT_MS).value_or(Bytes{})), FakeUnit::hex(settings_part));
     unit.send_now(unitmsg::pos_resp());

@@ -1,5 +1,7 @@
 #include "tests/support/unit/FakeUnit.h"
 
+#include "tests/support/unit/UnitMessages.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -328,6 +330,16 @@ bool FakeUnit::accept_now(int timeout_ms) {
 }
 
 bool FakeUnit::send_now(const Bytes& bytes) { return _write_all(bytes); }
+
+std::uint16_t FakeUnit::next_word(int timeout_ms) {
+    for (;;) {
+        auto w = read_now(2, timeout_ms);
+        if (!w) return 0xFFFF;
+        const auto word = static_cast<std::uint16_t>((*w)[0] | ((*w)[1] << 8));
+        if (word != 28) return word;
+        send_now(unitmsg::heartbeat_resp());
+    }
+}
 
 std::optional<FakeUnit::Bytes> FakeUnit::read_now(std::size_t n, int timeout_ms) {
     Bytes out;

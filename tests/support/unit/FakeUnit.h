@@ -67,6 +67,9 @@ public:
     bool send_now(const Bytes& bytes);
     // Exactly n bytes, or no value when they do not all arrive in time.
     std::optional<Bytes> read_now(std::size_t n, int timeout_ms = DEFAULT_WAIT_MS);
+    // The client's next command word, heartbeat requests answered on the way
+    // as the unit does; 0xFFFF when none arrives in time.
+    std::uint16_t next_word(int timeout_ms = DEFAULT_WAIT_MS);
     // Whatever arrives within timeout_ms (empty when nothing does).
     Bytes read_available_now(int timeout_ms);
     // True when the client has closed its side (read returns end of stream).
