@@ -100,15 +100,15 @@ void Chart::clear_cycle(double x_max, double y_max) {
 }
 
 void Chart::follow(const std::shared_ptr<Measure>& shown) {
-    const std::vector<double>& t = shown->t_list();
-    const std::vector<double>& y = shown->y_list();
+    const auto& t = shown->t_list();
+    const auto& y = shown->y_list();
     if (_drawn_measure.lock() != shown || shown->edits() != _drawn_edits || y.size() < _drawn_count) {
         line->set_data(t, y);
         _drawn_measure = shown;
         _drawn_edits = shown->edits();
         _drawn_count = y.size();
     } else if (y.size() > _drawn_count) {
-        line->append(std::span(t).subspan(_drawn_count), std::span(y).subspan(_drawn_count));
+        line->append(std::span<const double>(t).subspan(_drawn_count), std::span<const double>(y).subspan(_drawn_count));
         _drawn_count = y.size();
     }
 }

@@ -67,10 +67,10 @@ bool Measure::remove_sample(std::optional<int> idx) {
     }
     const int at = idx.value_or(sample_cnt() - 1);
     if (at < 0 || at >= sample_cnt()) return true;
-    const auto i = static_cast<std::ptrdiff_t>(at);
-    _t_list.erase(_t_list.begin() + i);
-    _x_list.erase(_x_list.begin() + i);
-    _y_list.erase(_y_list.begin() + i);
+    const auto i = static_cast<std::size_t>(at);
+    _t_list.erase_at(i);
+    _x_list.erase_at(i);
+    _y_list.erase_at(i);
     ++_edits;
     if (at == _max_idx) {
         if (_y_list.empty()) {

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/GrowingArray.h"
 #include "records/Codes.h"
 #include "records/Units.h"
 
@@ -61,9 +62,10 @@ public:
     void shrink_to_fit();
 
     int id() const { return _id; }
-    const std::vector<std::int32_t>& x_list() const { return _x_list; }
-    const std::vector<double>& y_list() const { return _y_list; }
-    const std::vector<double>& t_list() const { return _t_list; }
+    // Read like vectors (size, [], back, span); growth never copies them.
+    const plot::GrowingArray<std::int32_t>& x_list() const { return _x_list; }
+    const plot::GrowingArray<double>& y_list() const { return _y_list; }
+    const plot::GrowingArray<double>& t_list() const { return _t_list; }
     int sample_cnt() const { return static_cast<int>(_y_list.size()); }
     double max() const { return _max; }
     int max_idx() const { return _max_idx; }
@@ -84,9 +86,9 @@ private:
     void find_peak();
 
     int _id = 0;
-    std::vector<std::int32_t> _x_list;
-    std::vector<double> _y_list;
-    std::vector<double> _t_list;
+    plot::GrowingArray<std::int32_t> _x_list;
+    plot::GrowingArray<double> _y_list;
+    plot::GrowingArray<double> _t_list;
     double _max = 0.0;
     int _max_idx = 0;
     std::uint64_t _edits = 0;

@@ -67,39 +67,35 @@ void Line::restart() {
 }
 
 void Line::set_data(const std::vector<double>& x, const std::vector<double>& y) {
+    set_data(std::span<const double>(x), std::span<const double>(y));
+}
+
+void Line::set_data(std::span<const double> x, std::span<const double> y) {
     if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
     if (extends_current(x, y)) {
         const size_t n = _x.size();
-        append(std::span(x).subspan(n), std::span(y).subspan(n));
+        append(x.subspan(n), y.subspan(n));
         return;
     }
-    _x = x;
-    _y = y;
+    _x.assign(x);
+    _y.assign(y);
     restart();
 }
 
 void Line::set_data(std::vector<double>&& x, std::vector<double>&& y) {
     if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
-    const size_t n = _x.size();
-    const bool grows = extends_current(x, y);
-    _x = std::move(x);
-    _y = std::move(y);
-    if (!grows) {
-        restart();
-        return;
-    }
-    if (_x.size() == n) return;
-    grow_bounds(n);
-    _blocks.extend(_x, _y, n);
-    touch_growth();
+    set_data(std::span<const double>(x), std::span<const double>(y));
+    // The caller gave its lists away: they are not kept, so their memory goes now.
+    std::vector<double>().swap(x);
+    std::vector<double>().swap(y);
 }
 
 void Line::append(std::span<const double> x, std::span<const double> y) {
     if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
     if (x.empty()) return;
     const size_t from = _x.size();
-    _x.insert(_x.end(), x.begin(), x.end());
-    _y.insert(_y.end(), y.begin(), y.end());
+    _x.append(x);
+    _y.append(y);
     grow_bounds(from);
     _blocks.extend(_x, _y, from);
     touch_growth();

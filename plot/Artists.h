@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plot/Color.h"
+#include "plot/GrowingArray.h"
 #include "plot/Reduce.h"
 
 namespace plot {
@@ -67,6 +68,7 @@ public:
     // reduced again, and an unchanged curve asks for no redraw.
     void set_data(const std::vector<double>& x, const std::vector<double>& y);
     void set_data(std::vector<double>&& x, std::vector<double>&& y);
+    void set_data(std::span<const double> x, std::span<const double> y);
     // Adds points at the end: a growing series costs only its new points.
     void append(std::span<const double> x, std::span<const double> y);
     void set_color(std::string_view c);
@@ -74,8 +76,9 @@ public:
     void set_style(LineStyle_e s);
     void set_label(std::string label);
 
-    const std::vector<double>& x() const { return _x; }
-    const std::vector<double>& y() const { return _y; }
+    // Read like vectors (size, [], back, span); growth never copies them.
+    const GrowingArray<double>& x() const { return _x; }
+    const GrowingArray<double>& y() const { return _y; }
     Rgba color() const { return _color; }
     double width() const { return _width; }
     LineStyle_e style() const { return _style; }
@@ -91,7 +94,7 @@ private:
     void grow_bounds(size_t from);
     bool extends_current(std::span<const double> x, std::span<const double> y) const;
     void restart();
-    std::vector<double> _x, _y;
+    GrowingArray<double> _x, _y;
     Rgba _color;
     double _width;
     LineStyle_e _style;
