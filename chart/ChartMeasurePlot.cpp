@@ -49,7 +49,7 @@ void Chart::plot_measure(const Measure* measure, const std::optional<std::array<
     }
     _set_y_targ_lims(t_max);
     _set_y_lims(t_max);
-    ax->plot(t.to_vector(), measure->y_list().to_vector(), {.color = "#5a9ced", .width = 0.9});
+    ax->plot_from(t, measure->y_list(), {.color = "#5a9ced", .width = 0.9});
     cv->draw();
 }
 
