@@ -49,7 +49,9 @@ void Chart::plot_measure(const Measure* measure, const std::optional<std::array<
     }
     _set_y_targ_lims(t_max);
     _set_y_lims(t_max);
-    ax->plot_from(t, measure->y_list(), {.color = "#5a9ced", .width = 0.9});
+    // The stored curve is drawn as it stands, without a copy: a long tightening
+    // would otherwise take its size again in memory and stall the window.
+    ax->plot({}, {}, {.color = "#5a9ced", .width = 0.9})->share_data(measure->shared_t_list(), measure->shared_y_list());
     cv->draw();
 }
 

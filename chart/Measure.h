@@ -28,6 +28,7 @@
 // A shared_ptr taken from the store stays valid after the store dropped the
 // measure or the tracker. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,9 +65,13 @@ public:
     int id() const { return _id; }
     // Read like vectors (size, [], back, span); growth never copies them.
     const plot::GrowingArray<std::int32_t>& x_list() const { return _x_list; }
-    const plot::GrowingArray<double>& y_list() const { return _y_list; }
-    const plot::GrowingArray<double>& t_list() const { return _t_list; }
-    int sample_cnt() const { return static_cast<int>(_y_list.size()); }
+    const plot::GrowingArray<double>& y_list() const { return *_y_list; }
+    const plot::GrowingArray<double>& t_list() const { return *_t_list; }
+    // The lists as they stand now, for a drawing that keeps them without a
+    // copy; a later change of the measure leaves what was handed out as it was.
+    std::shared_ptr<const plot::GrowingArray<double>> shared_t_list() const { return _t_list; }
+    std::shared_ptr<const plot::GrowingArray<double>> shared_y_list() const { return _y_list; }
+    int sample_cnt() const { return static_cast<int>(_y_list->size()); }
     double max() const { return _max; }
     int max_idx() const { return _max_idx; }
     // Grows with every change other than an append (substitution, removal,
@@ -87,8 +92,10 @@ private:
 
     int _id = 0;
     plot::GrowingArray<std::int32_t> _x_list;
-    plot::GrowingArray<double> _y_list;
-    plot::GrowingArray<double> _t_list;
+    // Copied before a change only while a drawing still holds them.
+    void own_lists();
+    std::shared_ptr<plot::GrowingArray<double>> _y_list = std::make_shared<plot::GrowingArray<double>>();
+    std::shared_ptr<plot::GrowingArray<double>> _t_list = std::make_shared<plot::GrowingArray<double>>();
     double _max = 0.0;
     int _max_idx = 0;
     std::uint64_t _edits = 0;

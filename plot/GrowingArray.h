@@ -52,6 +52,11 @@ public:
         return *this;
     }
     ~GrowingArray() { std::free(_data); }
+    void swap(GrowingArray& other) noexcept {
+        std::swap(_data, other._data);
+        std::swap(_size, other._size);
+        std::swap(_capacity, other._capacity);
+    }
 
     std::size_t size() const { return _size; }
     std::size_t capacity() const { return _capacity; }

@@ -429,3 +429,30 @@ TEST(MeasureStore, EachMeasureKeepsItsUnit) {
 }
 
 }  // namespace
+
+// A drawing that holds a measure's lists keeps what it was handed, whatever
+// the measure does afterwards, and the measure reads its own change.
+TEST(Measure, HandedOutListsStayAsTheyWereAfterEveryChange) {
+    struct Row {
+        const char* what;
+        void (*change)(Measure&);
+        std::vector<double> after;
+    };
+    const Row rows[] = {
+        {"append", [](Measure& m) { m.append_sample(Sample{4, 40.0, 0.3}); }, {10, 30, 20, 40}},
+        {"substitute", [](Measure& m) { m.substitute_sample(Sample{2, 5.0, 0.1}, 1); }, {10, 5, 20}},
+        {"remove", [](Measure& m) { m.remove_sample(0); }, {30, 20}},
+        {"clear", [](Measure& m) { m.clear(); }, {}},
+        {"shrink", [](Measure& m) { m.shrink_to_fit(); }, {10, 30, 20}},
+    };
+    for (const Row& r : rows) {
+        Measure m = with_torques({10, 30, 20});
+        const auto held_y = m.shared_y_list();
+        const auto held_t = m.shared_t_list();
+        r.change(m);
+        EXPECT_EQ(*held_y, (std::vector<double>{10, 30, 20})) << r.what;
+        EXPECT_EQ(held_t->size(), 3u) << r.what;
+        EXPECT_EQ(m.y_list(), r.after) << r.what;
+        EXPECT_EQ(m.t_list().size(), r.after.size()) << r.what;
+    }
+}

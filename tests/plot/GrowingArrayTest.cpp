@@ -3,9 +3,12 @@
 // makes it move.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
+#include "plot/Artists.h"
 #include "plot/GrowingArray.h"
 
 using plot::GrowingArray;
@@ -61,4 +64,27 @@ TEST(GrowingArray, ReadsLikeAVectorAfterEachChange) {
         EXPECT_EQ(moved, a) << r.what << ": copy then move";
         EXPECT_TRUE(copy.empty()) << r.what << ": moved from";
     }
+}
+
+// A line drawing points it shares reads them as its own, and takes a copy
+// before it changes: the owner's points never move under it.
+TEST(GrowingArray, LineSharingPointsCopiesBeforeItChanges) {
+    auto x = std::make_shared<GrowingArray<double>>(GrowingArray<double>{0, 1, 2});
+    auto y = std::make_shared<GrowingArray<double>>(GrowingArray<double>{5, 7, 6});
+    plot::Line line({}, 1.0, plot::LS_SOLID, "");
+    line.share_data(x, y);
+    EXPECT_EQ(line.x().data(), x->data()) << "no copy while shared";
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    ASSERT_TRUE(line.bounds(x0, x1, y0, y1));
+    EXPECT_EQ(std::vector<double>({x0, x1, y0, y1}), std::vector<double>({0, 2, 5, 7}));
+
+    line.append(std::span<const double>(*x).subspan(1), std::span<const double>(*y).subspan(1));
+    EXPECT_EQ(line.y(), (std::vector<double>{5, 7, 6, 7, 6})) << "an append of the shared points themselves";
+    EXPECT_EQ(*y, (std::vector<double>{5, 7, 6})) << "the owner's points stay";
+
+    line.share_data(x, y);
+    line.set_data(std::vector<double>{3}, std::vector<double>{9});
+    EXPECT_EQ(line.y(), std::vector<double>{9});
+    EXPECT_EQ(*x, (std::vector<double>{0, 1, 2}));
+    EXPECT_THROW(line.share_data(x, std::make_shared<GrowingArray<double>>()), std::invalid_argument);
 }
