@@ -1,5 +1,6 @@
 #include "chart/Measure.h"
 
+#include <cmath>
 #include <iostream>
 #include <string_view>
 
@@ -61,9 +62,21 @@ bool Measure::substitute_sample(const Sample& sample_tuple, int idx) {
     _x_list[i] = static_cast<std::int32_t>(sample_tuple.number);
     (*_t_list)[i] = sample_tuple.seconds;
     ++_edits;
-    // The unit's own peak may be lower than the sample it replaces: the peak
-    // read afterwards must be a sample the curve still holds.
-    find_peak();
+    const double torque = sample_tuple.torque;
+    if (std::isnan(torque) || std::isnan(_max)) {
+        find_peak();  // a gap in the curve: the peak as a full look finds it
+    } else if (idx == _max_idx && torque >= _max) {
+        _max = torque;  // still the earliest of the greatest: every earlier sample was below the old peak
+    } else if (torque > _max || (torque == _max && idx < _max_idx)) {
+        _max = torque;
+        _max_idx = idx;
+    } else if (idx == _max_idx) {
+        // The unit's own peak may be lower than the sample it replaces: the peak
+        // read afterwards must be a sample the curve still holds.
+        find_peak();
+    }
+    // Otherwise a sample below the peak changed and the peak stands; a scan of
+    // a long curve here would stall the pass that shows the result.
     return true;
 }
 

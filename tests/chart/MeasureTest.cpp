@@ -74,12 +74,18 @@ TEST(Measure, SubstitutedSampleMakesThePeakAgain) {
         {1, 25.5, true, 25.5, 1},   // the unit's peak, a little lower than the sample
         {1, 15.0, true, 20.0, 2},   // lower than another sample: that one is the peak
         {2, 42.5, true, 42.5, 2},   // higher than the peak
+        {1, 30.0, true, 30.0, 1},   // the unit's peak equal to the sample
+        {1, 35.0, true, 35.0, 1},   // ... or higher
+        {0, 30.0, true, 30.0, 0},   // an earlier sample as high as the peak: the earliest is the peak
+        {2, 30.0, true, 30.0, 1},   // a later one as high: the peak stays
+        {0, 5.0, true, 30.0, 1},    // a sample below the peak changed
+        {1, std::nan(""), true, 20.0, 2},  // a gap where the peak was
         {3, 99.0, false, 30.0, 1},  // past the end: nothing changes
         {-1, 99.0, false, 30.0, 1},
     };
     for (const Row& r : rows) {
         Measure m = with_torques({10, 30, 20});
-        SCOPED_TRACE(r.idx);
+        SCOPED_TRACE(testing::Message() << r.idx << " <- " << r.torque);
         testing::internal::CaptureStdout();
         EXPECT_EQ(m.substitute_sample({7, r.torque, 0.35}, r.idx), r.ok);
         EXPECT_EQ(captured().empty(), r.ok);
@@ -88,7 +94,8 @@ TEST(Measure, SubstitutedSampleMakesThePeakAgain) {
         EXPECT_EQ(m.sample_cnt(), 3);
         if (r.ok) {
             EXPECT_EQ(m.x_list()[static_cast<std::size_t>(r.idx)], 7);
-            EXPECT_EQ(m.y_list()[static_cast<std::size_t>(r.idx)], r.torque);
+            const double got = m.y_list()[static_cast<std::size_t>(r.idx)];
+            EXPECT_TRUE(got == r.torque || (std::isnan(got) && std::isnan(r.torque)));
             EXPECT_EQ(m.t_list()[static_cast<std::size_t>(r.idx)], 0.35);
         }
     }
