@@ -19,7 +19,7 @@ void Chart::plot_measure(const Measure* measure, const std::optional<std::array<
     ax->set_ylabel("TORQUE [" + get_unit_as_str(unit).value_or("cNm") + " ]");
 
     const auto& t = measure->t_list();
-    double t_max = t.empty() ? 0.0 : *std::max_element(t.begin(), t.end());
+    double t_max = t.empty() ? 0.0 : measure->t_max();
     t_max += t_max / 4;
     if (!(t_max > 0)) t_max = 1.0;  // an empty or one-sample measure still gets a time axis
     double y_max = measure->get_max_yval();

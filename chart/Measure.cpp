@@ -1,5 +1,6 @@
 #include "chart/Measure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string_view>
@@ -19,6 +20,7 @@ void Measure::own_lists() {
 
 void Measure::append_sample(const Sample& sample_tuple) {
     own_lists();
+    if (_t_max_known && (_t_list->empty() || _t_max < sample_tuple.seconds)) _t_max = sample_tuple.seconds;
     _t_list->push_back(sample_tuple.seconds);
     _x_list.push_back(static_cast<std::int32_t>(sample_tuple.number));
     _y_list->push_back(sample_tuple.torque);
@@ -29,6 +31,15 @@ void Measure::append_sample(const Sample& sample_tuple) {
         _max = sample_tuple.torque;
         _max_idx = sample_cnt() - 1;
     }
+}
+
+double Measure::t_max() const {
+    if (_t_list->empty()) return 0.0;
+    if (!_t_max_known) {
+        _t_max = *std::max_element(_t_list->begin(), _t_list->end());
+        _t_max_known = true;
+    }
+    return _t_max;
 }
 
 int Measure::get_max_idx() const { return _max_idx; }
@@ -57,6 +68,7 @@ bool Measure::substitute_sample(const Sample& sample_tuple, int idx) {
         return false;
     }
     own_lists();
+    _t_max_known = false;
     const auto i = static_cast<std::size_t>(idx);
     (*_y_list)[i] = sample_tuple.torque;
     _x_list[i] = static_cast<std::int32_t>(sample_tuple.number);
@@ -88,6 +100,7 @@ bool Measure::remove_sample(std::optional<int> idx) {
     const int at = idx.value_or(sample_cnt() - 1);
     if (at < 0 || at >= sample_cnt()) return true;
     own_lists();
+    _t_max_known = false;
     const auto i = static_cast<std::size_t>(at);
     _t_list->erase_at(i);
     _x_list.erase_at(i);
@@ -107,6 +120,8 @@ bool Measure::remove_sample(std::optional<int> idx) {
 
 void Measure::clear() {
     own_lists();
+    _t_max_known = true;
+    _t_max = 0.0;
     ++_edits;
     _t_list->clear();
     _x_list.clear();

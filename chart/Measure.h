@@ -73,6 +73,9 @@ public:
     std::shared_ptr<const plot::GrowingArray<double>> shared_y_list() const { return _y_list; }
     int sample_cnt() const { return static_cast<int>(_y_list->size()); }
     double max() const { return _max; }
+    // The latest time of the curve (the first of equal ones as std::max_element
+    // finds it), kept while appending; 0 on an empty measure.
+    double t_max() const;
     int max_idx() const { return _max_idx; }
     // Grows with every change other than an append (substitution, removal,
     // clear): a drawing that only appended new samples knows when to start over.
@@ -98,5 +101,7 @@ private:
     std::shared_ptr<plot::GrowingArray<double>> _t_list = std::make_shared<plot::GrowingArray<double>>();
     double _max = 0.0;
     int _max_idx = 0;
+    mutable double _t_max = 0.0;
+    mutable bool _t_max_known = true;  // false after a change other than an append
     std::uint64_t _edits = 0;
 };

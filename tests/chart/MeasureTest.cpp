@@ -463,3 +463,29 @@ TEST(Measure, HandedOutListsStayAsTheyWereAfterEveryChange) {
         EXPECT_EQ(m.t_list().size(), r.after.size()) << r.what;
     }
 }
+
+// The latest time, kept while appending, agrees with a look over the whole
+// list after every kind of change (a chart takes its time axis from it).
+TEST(Measure, LatestTimeFollowsEveryChange) {
+    struct Row {
+        const char* what;
+        void (*change)(Measure&);
+        double t_max;
+    };
+    const Row rows[] = {
+        {"nothing", [](Measure&) {}, 0.2},
+        {"append later", [](Measure& m) { m.append_sample(Sample{4, 1.0, 0.7}); }, 0.7},
+        {"append earlier", [](Measure& m) { m.append_sample(Sample{4, 1.0, 0.05}); }, 0.2},
+        {"substitute the latest lower", [](Measure& m) { m.substitute_sample(Sample{3, 1.0, 0.01}, 2); }, 0.1},
+        {"remove the latest", [](Measure& m) { m.remove_sample(); }, 0.1},
+        {"clear", [](Measure& m) { m.clear(); }, 0.0},
+        {"clear then append", [](Measure& m) { m.clear(); m.append_sample(Sample{1, 1.0, 0.3}); }, 0.3},
+    };
+    for (const Row& r : rows) {
+        Measure m = with_torques({10, 30, 20});  // times 0, 0.1, 0.2
+        testing::internal::CaptureStdout();
+        r.change(m);
+        captured();
+        EXPECT_DOUBLE_EQ(m.t_max(), r.t_max) << r.what;
+    }
+}
