@@ -28,7 +28,7 @@ void BM_Redraw(benchmark::State& state) {
 void BM_RedrawAfterAppend(benchmark::State& state) {
   Chart c(static_cast<size_t>(state.range(0)));
   plot::Renderer r;
-  const std::vector<double> t0 = c.line->x(), y0 = c.line->y();
+  const std::vector<double> t0 = c.line->x().to_vector(), y0 = c.line->y().to_vector();
   double xs[10], ys[10];
   for (int k = 0; k < 10; ++k) {
     xs[k] = c.t_end + (k + 1) * 1e-3;
@@ -54,7 +54,7 @@ void BM_RedrawAfterAppend(benchmark::State& state) {
 void BM_RedrawAfterSetData(benchmark::State& state) {
   Chart c(static_cast<size_t>(state.range(0)));
   plot::Renderer r;
-  std::vector<double> t = c.line->x(), y = c.line->y();
+  std::vector<double> t = c.line->x().to_vector(), y = c.line->y().to_vector();
   const size_t n = t.size();
   r.render_image(*c.fig);
   for (auto _ : state) {

@@ -92,7 +92,7 @@ void BM_FrameToScreen(benchmark::State& state) {
 void BM_LiveFrame(benchmark::State& state) {
     Screen s(1000000, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     auto& line = *s.chart.line;
-    const std::vector<double> t0 = line.x(), y0 = line.y();
+    const std::vector<double> t0 = line.x().to_vector(), y0 = line.y().to_vector();
     const size_t n = t0.size();
     std::vector<double> xs(250), ys(250);
     Frames f;

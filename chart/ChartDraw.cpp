@@ -104,15 +104,18 @@ void Chart::clear_cycle(double x_max, double y_max) {
 }
 
 void Chart::follow(const std::shared_ptr<Measure>& shown) {
-    const std::vector<double>& t = shown->t_list();
-    const std::vector<double>& y = shown->y_list();
+    const auto& t = shown->t_list();
+    const auto& y = shown->y_list();
     if (_drawn_measure.lock() != shown || shown->edits() != _drawn_edits || y.size() < _drawn_count) {
-        line->set_data(t, y);
+        // Drawn from the measure's own lists: once the measure is complete (the
+        // unit's peak substituted is the usual last change) the chart holds no
+        // copy of a long curve. The next sample makes both take their own.
+        line->share_data(shown->shared_t_list(), shown->shared_y_list());
         _drawn_measure = shown;
         _drawn_edits = shown->edits();
         _drawn_count = y.size();
     } else if (y.size() > _drawn_count) {
-        line->append(std::span(t).subspan(_drawn_count), std::span(y).subspan(_drawn_count));
+        line->append(std::span<const double>(t).subspan(_drawn_count), std::span<const double>(y).subspan(_drawn_count));
         _drawn_count = y.size();
     }
 }

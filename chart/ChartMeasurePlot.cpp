@@ -18,8 +18,8 @@ void Chart::plot_measure(const Measure* measure, const std::optional<std::array<
     ax->set_xlabel("TIME [sec]");
     ax->set_ylabel("TORQUE [" + get_unit_as_str(unit).value_or("cNm") + " ]");
 
-    const std::vector<double>& t = measure->t_list();
-    double t_max = t.empty() ? 0.0 : *std::max_element(t.begin(), t.end());
+    const auto& t = measure->t_list();
+    double t_max = t.empty() ? 0.0 : measure->t_max();
     t_max += t_max / 4;
     if (!(t_max > 0)) t_max = 1.0;  // an empty or one-sample measure still gets a time axis
     double y_max = measure->get_max_yval();
@@ -49,7 +49,9 @@ void Chart::plot_measure(const Measure* measure, const std::optional<std::array<
     }
     _set_y_targ_lims(t_max);
     _set_y_lims(t_max);
-    ax->plot(t, measure->y_list(), {.color = "#5a9ced", .width = 0.9});
+    // The stored curve is drawn as it stands, without a copy: a long tightening
+    // would otherwise take its size again in memory and stall the window.
+    ax->plot({}, {}, {.color = "#5a9ced", .width = 0.9})->share_data(measure->shared_t_list(), measure->shared_y_list());
     cv->draw();
 }
 

@@ -42,12 +42,12 @@ void GuiComparePopup::open() {
     for (const auto& [measure, text] : _measures) {
         if (!measure) continue;
         const int from = known_unit(measure->unit, ("measure " + std::to_string(measure->id())).c_str());
-        std::vector<double> y = measure->y_list();
+        std::vector<double> y = measure->y_list().to_vector();
         if (from != unit) {
             const int decimals = exact_decimals(unit, SAMPLE_CNM_DECIMALS);
             for (double& v : y) v = convert_from_to(from, unit, v, 1, decimals);
         }
-        ax->plot(measure->t_list(), std::move(y), {.width = 0.9, .label = text});
+        ax->plot(measure->t_list().to_vector(), std::move(y), {.width = 0.9, .label = text});
     }
     ax->legend();
 

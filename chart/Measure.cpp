@@ -1,5 +1,7 @@
 #include "chart/Measure.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <string_view>
 
@@ -11,17 +13,33 @@ void say(std::string_view what, std::string_view error) { std::cout << what << e
 
 }  // namespace
 
+void Measure::own_lists() {
+    if (_t_list.use_count() > 1) _t_list = std::make_shared<plot::GrowingArray<double>>(*_t_list);
+    if (_y_list.use_count() > 1) _y_list = std::make_shared<plot::GrowingArray<double>>(*_y_list);
+}
+
 void Measure::append_sample(const Sample& sample_tuple) {
-    _t_list.push_back(sample_tuple.seconds);
+    own_lists();
+    if (_t_max_known && (_t_list->empty() || _t_max < sample_tuple.seconds)) _t_max = sample_tuple.seconds;
+    _t_list->push_back(sample_tuple.seconds);
     _x_list.push_back(static_cast<std::int32_t>(sample_tuple.number));
-    _y_list.push_back(sample_tuple.torque);
-    if (_y_list.size() == 1) {
+    _y_list->push_back(sample_tuple.torque);
+    if (_y_list->size() == 1) {
         _max = sample_tuple.torque;
         _max_idx = 0;
     } else if (sample_tuple.torque > _max) {
         _max = sample_tuple.torque;
         _max_idx = sample_cnt() - 1;
     }
+}
+
+double Measure::t_max() const {
+    if (_t_list->empty()) return 0.0;
+    if (!_t_max_known) {
+        _t_max = *std::max_element(_t_list->begin(), _t_list->end());
+        _t_max_known = true;
+    }
+    return _t_max;
 }
 
 int Measure::get_max_idx() const { return _max_idx; }
@@ -41,7 +59,7 @@ double Measure::get_max_tval() const {
         say("get_max_tval ex :", kOutside);
         return 0.0;
     }
-    return _t_list[static_cast<std::size_t>(_max_idx)];
+    return (*_t_list)[static_cast<std::size_t>(_max_idx)];
 }
 
 bool Measure::substitute_sample(const Sample& sample_tuple, int idx) {
@@ -49,31 +67,47 @@ bool Measure::substitute_sample(const Sample& sample_tuple, int idx) {
         say("substitute_sample exception :", kOutside);
         return false;
     }
+    own_lists();
+    _t_max_known = false;
     const auto i = static_cast<std::size_t>(idx);
-    _y_list[i] = sample_tuple.torque;
+    (*_y_list)[i] = sample_tuple.torque;
     _x_list[i] = static_cast<std::int32_t>(sample_tuple.number);
-    _t_list[i] = sample_tuple.seconds;
+    (*_t_list)[i] = sample_tuple.seconds;
     ++_edits;
-    // The unit's own peak may be lower than the sample it replaces: the peak
-    // read afterwards must be a sample the curve still holds.
-    find_peak();
+    const double torque = sample_tuple.torque;
+    if (std::isnan(torque) || std::isnan(_max)) {
+        find_peak();  // a gap in the curve: the peak as a full look finds it
+    } else if (idx == _max_idx && torque >= _max) {
+        _max = torque;  // still the earliest of the greatest: every earlier sample was below the old peak
+    } else if (torque > _max || (torque == _max && idx < _max_idx)) {
+        _max = torque;
+        _max_idx = idx;
+    } else if (idx == _max_idx) {
+        // The unit's own peak may be lower than the sample it replaces: the peak
+        // read afterwards must be a sample the curve still holds.
+        find_peak();
+    }
+    // Otherwise a sample below the peak changed and the peak stands; a scan of
+    // a long curve here would stall the pass that shows the result.
     return true;
 }
 
 bool Measure::remove_sample(std::optional<int> idx) {
-    if (_y_list.empty()) {
+    if (_y_list->empty()) {
         say("remove_sample exception: ", "empty measure");
         return false;
     }
     const int at = idx.value_or(sample_cnt() - 1);
     if (at < 0 || at >= sample_cnt()) return true;
-    const auto i = static_cast<std::ptrdiff_t>(at);
-    _t_list.erase(_t_list.begin() + i);
-    _x_list.erase(_x_list.begin() + i);
-    _y_list.erase(_y_list.begin() + i);
+    own_lists();
+    _t_max_known = false;
+    const auto i = static_cast<std::size_t>(at);
+    _t_list->erase_at(i);
+    _x_list.erase_at(i);
+    _y_list->erase_at(i);
     ++_edits;
     if (at == _max_idx) {
-        if (_y_list.empty()) {
+        if (_y_list->empty()) {
             say("remove_sample exception: ", "no sample left");
             return false;
         }
@@ -85,10 +119,13 @@ bool Measure::remove_sample(std::optional<int> idx) {
 }
 
 void Measure::clear() {
+    own_lists();
+    _t_max_known = true;
+    _t_max = 0.0;
     ++_edits;
-    _t_list.clear();
+    _t_list->clear();
     _x_list.clear();
-    _y_list.clear();
+    _y_list->clear();
     _id = 0;
     _max = 0.0;
     _max_idx = 0;
@@ -99,18 +136,19 @@ void Measure::clear() {
 }
 
 void Measure::shrink_to_fit() {
-    _t_list.shrink_to_fit();
+    // Only the room beyond the samples goes: a drawing that holds the lists sees the same values.
+    _t_list->shrink_to_fit();
     _x_list.shrink_to_fit();
-    _y_list.shrink_to_fit();
+    _y_list->shrink_to_fit();
 }
 
 void Measure::find_peak() {
     // The earliest of equal torques is the peak, as while appending.
     _max_idx = 0;
-    _max = _y_list.empty() ? _max : _y_list.front();
-    for (std::size_t i = 1; i < _y_list.size(); ++i) {
-        if (_y_list[i] > _max) {
-            _max = _y_list[i];
+    _max = _y_list->empty() ? _max : _y_list->front();
+    for (std::size_t i = 1; i < _y_list->size(); ++i) {
+        if ((*_y_list)[i] > _max) {
+            _max = (*_y_list)[i];
             _max_idx = static_cast<int>(i);
         }
     }

@@ -28,10 +28,12 @@
 // A shared_ptr taken from the store stays valid after the store dropped the
 // measure or the tracker. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "plot/GrowingArray.h"
 #include "records/Codes.h"
 #include "records/Units.h"
 
@@ -61,11 +63,19 @@ public:
     void shrink_to_fit();
 
     int id() const { return _id; }
-    const std::vector<std::int32_t>& x_list() const { return _x_list; }
-    const std::vector<double>& y_list() const { return _y_list; }
-    const std::vector<double>& t_list() const { return _t_list; }
-    int sample_cnt() const { return static_cast<int>(_y_list.size()); }
+    // Read like vectors (size, [], back, span); growth never copies them.
+    const plot::GrowingArray<std::int32_t>& x_list() const { return _x_list; }
+    const plot::GrowingArray<double>& y_list() const { return *_y_list; }
+    const plot::GrowingArray<double>& t_list() const { return *_t_list; }
+    // The lists as they stand now, for a drawing that keeps them without a
+    // copy; a later change of the measure leaves what was handed out as it was.
+    std::shared_ptr<const plot::GrowingArray<double>> shared_t_list() const { return _t_list; }
+    std::shared_ptr<const plot::GrowingArray<double>> shared_y_list() const { return _y_list; }
+    int sample_cnt() const { return static_cast<int>(_y_list->size()); }
     double max() const { return _max; }
+    // The latest time of the curve (the first of equal ones as std::max_element
+    // finds it), kept while appending; 0 on an empty measure.
+    double t_max() const;
     int max_idx() const { return _max_idx; }
     // Grows with every change other than an append (substitution, removal,
     // clear): a drawing that only appended new samples knows when to start over.
@@ -84,10 +94,14 @@ private:
     void find_peak();
 
     int _id = 0;
-    std::vector<std::int32_t> _x_list;
-    std::vector<double> _y_list;
-    std::vector<double> _t_list;
+    plot::GrowingArray<std::int32_t> _x_list;
+    // Copied before a change only while a drawing still holds them.
+    void own_lists();
+    std::shared_ptr<plot::GrowingArray<double>> _y_list = std::make_shared<plot::GrowingArray<double>>();
+    std::shared_ptr<plot::GrowingArray<double>> _t_list = std::make_shared<plot::GrowingArray<double>>();
     double _max = 0.0;
     int _max_idx = 0;
+    mutable double _t_max = 0.0;
+    mutable bool _t_max_known = true;  // false after a change other than an append
     std::uint64_t _edits = 0;
 };

@@ -50,11 +50,13 @@ Line::Line(Rgba color, double width, LineStyle_e style, std::string label)
     : _color(color), _width(width), _style(style), _label(std::move(label)) {}
 
 bool Line::extends_current(std::span<const double> x, std::span<const double> y) const {
-    const size_t n = _x.size();
+    const auto& xs = this->x();
+    const auto& ys = this->y();
+    const size_t n = xs.size();
     if (x.size() < n || y.size() < n) return false;
     // Bitwise, so a NaN gap kept in place still counts as the same point.
-    return n == 0 || (std::memcmp(x.data(), _x.data(), n * sizeof(double)) == 0 &&
-                      std::memcmp(y.data(), _y.data(), n * sizeof(double)) == 0);
+    return n == 0 || (std::memcmp(x.data(), xs.data(), n * sizeof(double)) == 0 &&
+                      std::memcmp(y.data(), ys.data(), n * sizeof(double)) == 0);
 }
 
 void Line::restart() {
@@ -62,52 +64,71 @@ void Line::restart() {
     grow_bounds(0);
     _reduced.reset();
     _blocks.reset();
-    _blocks.extend(_x, _y, 0);
+    _blocks.extend(x(), y(), 0);
     touch();
 }
 
+void Line::own_points() {
+    if (!_shared_x) return;
+    _x = *_shared_x;
+    _y = *_shared_y;
+    _shared_x.reset();
+    _shared_y.reset();
+}
+
+void Line::share_data(SharedPoints x, SharedPoints y) {
+    if (!x || !y || x->size() != y->size()) throw std::invalid_argument("x and y must have the same length");
+    _shared_x = std::move(x);
+    _shared_y = std::move(y);
+    GrowingArray<double>().swap(_x);
+    GrowingArray<double>().swap(_y);
+    restart();
+}
+
 void Line::set_data(const std::vector<double>& x, const std::vector<double>& y) {
+    set_data(std::span<const double>(x), std::span<const double>(y));
+}
+
+void Line::set_data(std::span<const double> x, std::span<const double> y) {
     if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
     if (extends_current(x, y)) {
         const size_t n = _x.size();
-        append(std::span(x).subspan(n), std::span(y).subspan(n));
+        append(x.subspan(n), y.subspan(n));
         return;
     }
-    _x = x;
-    _y = y;
+    _x.assign(x);  // before letting shared points go: x may be a view of them
+    _y.assign(y);
+    _shared_x.reset();
+    _shared_y.reset();
     restart();
 }
 
 void Line::set_data(std::vector<double>&& x, std::vector<double>&& y) {
     if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
-    const size_t n = _x.size();
-    const bool grows = extends_current(x, y);
-    _x = std::move(x);
-    _y = std::move(y);
-    if (!grows) {
-        restart();
-        return;
-    }
-    if (_x.size() == n) return;
-    grow_bounds(n);
-    _blocks.extend(_x, _y, n);
-    touch_growth();
+    set_data(std::span<const double>(x), std::span<const double>(y));
+    // The caller gave its lists away: they are not kept, so their memory goes now.
+    std::vector<double>().swap(x);
+    std::vector<double>().swap(y);
 }
 
 void Line::append(std::span<const double> x, std::span<const double> y) {
     if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
     if (x.empty()) return;
+    const SharedPoints keep_x = _shared_x, keep_y = _shared_y;  // x and y may be views of them
+    own_points();
     const size_t from = _x.size();
-    _x.insert(_x.end(), x.begin(), x.end());
-    _y.insert(_y.end(), y.begin(), y.end());
+    _x.append(x);
+    _y.append(y);
     grow_bounds(from);
     _blocks.extend(_x, _y, from);
     touch_growth();
 }
 
 void Line::grow_bounds(size_t from) {
-    for (size_t i = from; i < _x.size(); ++i) {
-        const double xi = _x[i], yi = _y[i];
+    const auto& xs = x();
+    const auto& ys = y();
+    for (size_t i = from; i < xs.size(); ++i) {
+        const double xi = xs[i], yi = ys[i];
         if (!std::isfinite(xi) || !std::isfinite(yi)) continue;
         if (!_has_bounds) {
             _bx0 = _bx1 = xi;

@@ -3,12 +3,14 @@
 // while it is on them, the chart may keep it longer. After `remove()` or a
 // clear of its axes an artist can still be changed, it just is not drawn.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "plot/Color.h"
+#include "plot/GrowingArray.h"
 #include "plot/Reduce.h"
 
 namespace plot {
@@ -67,15 +69,22 @@ public:
     // reduced again, and an unchanged curve asks for no redraw.
     void set_data(const std::vector<double>& x, const std::vector<double>& y);
     void set_data(std::vector<double>&& x, std::vector<double>&& y);
+    void set_data(std::span<const double> x, std::span<const double> y);
     // Adds points at the end: a growing series costs only its new points.
     void append(std::span<const double> x, std::span<const double> y);
+    // Draws points another owner keeps and never changes (a finished curve),
+    // without a copy of its own. Same lengths, as set_data. A later set_data
+    // or append gives the line its own copy first.
+    using SharedPoints = std::shared_ptr<const GrowingArray<double>>;
+    void share_data(SharedPoints x, SharedPoints y);
     void set_color(std::string_view c);
     void set_width(double points);
     void set_style(LineStyle_e s);
     void set_label(std::string label);
 
-    const std::vector<double>& x() const { return _x; }
-    const std::vector<double>& y() const { return _y; }
+    // Read like vectors (size, [], back, span); growth never copies them.
+    const GrowingArray<double>& x() const { return _shared_x ? *_shared_x : _x; }
+    const GrowingArray<double>& y() const { return _shared_y ? *_shared_y : _y; }
     Rgba color() const { return _color; }
     double width() const { return _width; }
     LineStyle_e style() const { return _style; }
@@ -91,7 +100,9 @@ private:
     void grow_bounds(size_t from);
     bool extends_current(std::span<const double> x, std::span<const double> y) const;
     void restart();
-    std::vector<double> _x, _y;
+    void own_points();
+    GrowingArray<double> _x, _y;
+    SharedPoints _shared_x, _shared_y;
     Rgba _color;
     double _width;
     LineStyle_e _style;

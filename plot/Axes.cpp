@@ -65,6 +65,10 @@ std::shared_ptr<T> Axes::adopt(std::shared_ptr<T> a, std::vector<std::shared_ptr
 }
 
 std::shared_ptr<Line> Axes::plot(std::vector<double> x, std::vector<double> y, LineProps p) {
+    return plot_from(x, y, std::move(p));
+}
+
+std::shared_ptr<Line> Axes::plot_from(std::span<const double> x, std::span<const double> y, LineProps p) {
     Rgba color;
     if (p.color.empty()) {
         color =
@@ -73,7 +77,7 @@ std::shared_ptr<Line> Axes::plot(std::vector<double> x, std::vector<double> y, L
         color = to_color(p.color);
     }
     auto line = std::make_shared<Line>(color, p.width > 0 ? p.width : _style.line_width, p.style, std::move(p.label));
-    line->set_data(std::move(x), std::move(y));
+    line->set_data(x, y);
     return adopt(std::move(line), _lines);
 }
 

@@ -38,6 +38,8 @@ public:
     Axes& operator=(const Axes&) = delete;
 
     std::shared_ptr<Line> plot(std::vector<double> x, std::vector<double> y, LineProps p = {});
+    // The same from points held elsewhere (a stored curve): copied once, straight into the line.
+    std::shared_ptr<Line> plot_from(std::span<const double> x, std::span<const double> y, LineProps p = {});
     std::shared_ptr<HLine> axhline(double y, LineProps p = {});
     std::shared_ptr<Text> text(double x, double y, std::string s, TextProps p = {});
     HistResult hist(std::span<const double> data, std::span<const double> edges, bool density, BarProps p = {});

@@ -229,6 +229,14 @@ TEST(Chart, CurveGrowsByItsNewSamplesAndShowsEveryChange) {
     EXPECT_EQ(line->y(), (std::vector<double>{1.0, 2.0, 4.0}));
     EXPECT_EQ(c.get_peak_value(), 4.0);
     EXPECT_EQ(c.line, line);
+    EXPECT_EQ(line->y().data(), m->y_list().data()) << "a completed curve is held once, not copied";
+    // A sample after that: the measure and the curve each hold it, the curve
+    // stays the measure's.
+    samples(c, 0, {{0.025, 3.0}});
+    c.update_chart();
+    EXPECT_EQ(m->y_list(), (std::vector<double>{1.0, 2.0, 4.0, 3.0}));
+    EXPECT_EQ(line->y(), m->y_list());
+    EXPECT_EQ(line->x(), m->t_list());
 
     // The next acquisition starts a new, empty curve; until its first sample
     // the previous values stay.

@@ -132,7 +132,7 @@ TEST_F(GuiStatsTest, CleanDataRemovesTheBarsAndStartsOver) {
     stats->set_value(40);
     stats->update_stats();
     stats->update_stats();
-    const std::vector<double> curve_before = curve().y();
+    const std::vector<double> curve_before = curve().y().to_vector();
     stats->clean_data();
     EXPECT_TRUE(stats->ax->bars().empty());
     EXPECT_EQ(curve().y(), curve_before) << "the curve stays";

@@ -74,12 +74,18 @@ TEST(Measure, SubstitutedSampleMakesThePeakAgain) {
         {1, 25.5, true, 25.5, 1},   // the unit's peak, a little lower than the sample
         {1, 15.0, true, 20.0, 2},   // lower than another sample: that one is the peak
         {2, 42.5, true, 42.5, 2},   // higher than the peak
+        {1, 30.0, true, 30.0, 1},   // the unit's peak equal to the sample
+        {1, 35.0, true, 35.0, 1},   // ... or higher
+        {0, 30.0, true, 30.0, 0},   // an earlier sample as high as the peak: the earliest is the peak
+        {2, 30.0, true, 30.0, 1},   // a later one as high: the peak stays
+        {0, 5.0, true, 30.0, 1},    // a sample below the peak changed
+        {1, std::nan(""), true, 20.0, 2},  // a gap where the peak was
         {3, 99.0, false, 30.0, 1},  // past the end: nothing changes
         {-1, 99.0, false, 30.0, 1},
     };
     for (const Row& r : rows) {
         Measure m = with_torques({10, 30, 20});
-        SCOPED_TRACE(r.idx);
+        SCOPED_TRACE(testing::Message() << r.idx << " <- " << r.torque);
         testing::internal::CaptureStdout();
         EXPECT_EQ(m.substitute_sample({7, r.torque, 0.35}, r.idx), r.ok);
         EXPECT_EQ(captured().empty(), r.ok);
@@ -88,7 +94,8 @@ TEST(Measure, SubstitutedSampleMakesThePeakAgain) {
         EXPECT_EQ(m.sample_cnt(), 3);
         if (r.ok) {
             EXPECT_EQ(m.x_list()[static_cast<std::size_t>(r.idx)], 7);
-            EXPECT_EQ(m.y_list()[static_cast<std::size_t>(r.idx)], r.torque);
+            const double got = m.y_list()[static_cast<std::size_t>(r.idx)];
+            EXPECT_TRUE(got == r.torque || (std::isnan(got) && std::isnan(r.torque)));
             EXPECT_EQ(m.t_list()[static_cast<std::size_t>(r.idx)], 0.35);
         }
     }
@@ -434,3 +441,56 @@ TEST(MeasureStore, EachMeasureKeepsItsUnit) {
 }
 
 }  // namespace
+
+// A drawing that holds a measure's lists keeps what it was handed, whatever
+// the measure does afterwards, and the measure reads its own change.
+TEST(Measure, HandedOutListsStayAsTheyWereAfterEveryChange) {
+    struct Row {
+        const char* what;
+        void (*change)(Measure&);
+        std::vector<double> after;
+    };
+    const Row rows[] = {
+        {"append", [](Measure& m) { m.append_sample(Sample{4, 40.0, 0.3}); }, {10, 30, 20, 40}},
+        {"substitute", [](Measure& m) { m.substitute_sample(Sample{2, 5.0, 0.1}, 1); }, {10, 5, 20}},
+        {"remove", [](Measure& m) { m.remove_sample(0); }, {30, 20}},
+        {"clear", [](Measure& m) { m.clear(); }, {}},
+        {"shrink", [](Measure& m) { m.shrink_to_fit(); }, {10, 30, 20}},
+    };
+    for (const Row& r : rows) {
+        Measure m = with_torques({10, 30, 20});
+        const auto held_y = m.shared_y_list();
+        const auto held_t = m.shared_t_list();
+        r.change(m);
+        EXPECT_EQ(*held_y, (std::vector<double>{10, 30, 20})) << r.what;
+        EXPECT_EQ(held_t->size(), 3u) << r.what;
+        EXPECT_EQ(m.y_list(), r.after) << r.what;
+        EXPECT_EQ(m.t_list().size(), r.after.size()) << r.what;
+    }
+}
+
+// The latest time, kept while appending, agrees with a look over the whole
+// list after every kind of change (a chart takes its time axis from it).
+TEST(Measure, LatestTimeFollowsEveryChange) {
+    struct Row {
+        const char* what;
+        void (*change)(Measure&);
+        double t_max;
+    };
+    const Row rows[] = {
+        {"nothing", [](Measure&) {}, 0.2},
+        {"append later", [](Measure& m) { m.append_sample(Sample{4, 1.0, 0.7}); }, 0.7},
+        {"append earlier", [](Measure& m) { m.append_sample(Sample{4, 1.0, 0.05}); }, 0.2},
+        {"substitute the latest lower", [](Measure& m) { m.substitute_sample(Sample{3, 1.0, 0.01}, 2); }, 0.1},
+        {"remove the latest", [](Measure& m) { m.remove_sample(); }, 0.1},
+        {"clear", [](Measure& m) { m.clear(); }, 0.0},
+        {"clear then append", [](Measure& m) { m.clear(); m.append_sample(Sample{1, 1.0, 0.3}); }, 0.3},
+    };
+    for (const Row& r : rows) {
+        Measure m = with_torques({10, 30, 20});  // times 0, 0.1, 0.2
+        testing::internal::CaptureStdout();
+        r.change(m);
+        captured();
+        EXPECT_DOUBLE_EQ(m.t_max(), r.t_max) << r.what;
+    }
+}

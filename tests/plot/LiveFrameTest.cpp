@@ -154,7 +154,7 @@ TEST_F(PlotLiveFrame, DrawsWhatAWholeRenderDraws) {
          COLUMNS},
         {"the curve handed over whole, 250 points longer",
          [&] {
-             std::vector<double> t = s.dense->x(), y = s.dense->y();
+             std::vector<double> t = s.dense->x().to_vector(), y = s.dense->y().to_vector();
              const double t0 = s.last_t();
              for (int i = 1; i <= 250; ++i) t.push_back(t0 + i * 1e-3), y.push_back(50 + (i % 9));
              s.dense->set_data(std::move(t), std::move(y));

@@ -1,0 +1,134 @@
+#pragma once
+// A list of plain values that grows at its end without copying what it holds.
+//
+//   plot::GrowingArray<double> t;
+//   t.push_back(0.25);                       // or t.append(std::span(batch))
+//   std::span<const double> all = t;         // reads like a vector: t[i], t.size(), t.back()
+//   t == std::vector<double>{0.25};          // compares with a vector, element by element
+//   std::vector<double> copy = t.to_vector();
+//
+// A std::vector that doubles copies every element into fresh memory and
+// touches every page of it once more; at tens of millions of samples that is
+// a stall of a second inside one message. This list grows with realloc, which
+// for large blocks moves the pages (mremap) instead of their contents.
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace plot {
+
+template <typename T>
+class GrowingArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "the values are moved as bytes");
+
+public:
+    GrowingArray() = default;
+    GrowingArray(std::initializer_list<T> values) { append(std::span<const T>(values.begin(), values.size())); }
+    explicit GrowingArray(std::span<const T> values) { append(values); }
+    GrowingArray(const GrowingArray& other) { append(other); }
+    GrowingArray(GrowingArray&& other) noexcept
+        : _data(std::exchange(other._data, nullptr)),
+          _size(std::exchange(other._size, 0)),
+          _capacity(std::exchange(other._capacity, 0)) {}
+    GrowingArray& operator=(const GrowingArray& other) {
+        if (this != &other) assign(other);
+        return *this;
+    }
+    GrowingArray& operator=(GrowingArray&& other) noexcept {
+        if (this != &other) {
+            std::free(_data);
+            _data = std::exchange(other._data, nullptr);
+            _size = std::exchange(other._size, 0);
+            _capacity = std::exchange(other._capacity, 0);
+        }
+        return *this;
+    }
+    ~GrowingArray() { std::free(_data); }
+    void swap(GrowingArray& other) noexcept {
+        std::swap(_data, other._data);
+        std::swap(_size, other._size);
+        std::swap(_capacity, other._capacity);
+    }
+
+    std::size_t size() const { return _size; }
+    std::size_t capacity() const { return _capacity; }
+    bool empty() const { return _size == 0; }
+    const T* data() const { return _data; }
+    T* data() { return _data; }
+    const T* begin() const { return _data; }
+    const T* end() const { return _data + _size; }
+    T* begin() { return _data; }
+    T* end() { return _data + _size; }
+    const T& operator[](std::size_t i) const { return _data[i]; }
+    T& operator[](std::size_t i) { return _data[i]; }
+    const T& front() const { return _data[0]; }
+    const T& back() const { return _data[_size - 1]; }
+    std::vector<T> to_vector() const { return std::vector<T>(begin(), end()); }
+
+    void push_back(const T& value) {
+        if (_size == _capacity) grow_to(_size + 1);
+        _data[_size++] = value;
+    }
+    void append(std::span<const T> values) {
+        if (values.empty()) return;
+        if (_size + values.size() > _capacity) {
+            if (values.data() >= _data && values.data() < _data + _size) {  // its own values
+                const std::size_t at = static_cast<std::size_t>(values.data() - _data);
+                grow_to(_size + values.size());
+                values = std::span<const T>(_data + at, values.size());
+            } else {
+                grow_to(_size + values.size());
+            }
+        }
+        std::memcpy(_data + _size, values.data(), values.size() * sizeof(T));
+        _size += values.size();
+    }
+    void assign(std::span<const T> values) {
+        _size = 0;
+        append(values);
+    }
+    void erase_at(std::size_t i) {
+        std::memmove(_data + i, _data + i + 1, (_size - i - 1) * sizeof(T));
+        --_size;
+    }
+    void clear() { _size = 0; }
+    // Gives back the room kept for growth; an empty list gives back all.
+    void shrink_to_fit() {
+        if (_size == _capacity) return;
+        if (_size == 0) {
+            std::free(std::exchange(_data, nullptr));
+            _capacity = 0;
+            return;
+        }
+        if (void* p = std::realloc(_data, _size * sizeof(T))) {
+            _data = static_cast<T*>(p);
+            _capacity = _size;
+        }
+    }
+
+    friend bool operator==(const GrowingArray& a, const GrowingArray& b) { return std::ranges::equal(a, b); }
+    friend bool operator==(const GrowingArray& a, const std::vector<T>& b) { return std::ranges::equal(a, b); }
+
+private:
+    void grow_to(std::size_t least) {
+        const std::size_t capacity = std::max({least, _capacity * 2, std::size_t{16}});
+        void* p = std::realloc(_data, capacity * sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        _data = static_cast<T*>(p);
+        _capacity = capacity;
+    }
+
+    T* _data = nullptr;
+    std::size_t _size = 0;
+    std::size_t _capacity = 0;
+};
+
+}  // namespace plot
