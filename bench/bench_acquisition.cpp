@@ -292,20 +292,7 @@ void BM_WholeProgramFedByFakeUnit(benchmark::State& state) {
                     .unit_port = unit.port()});
         app.run();
         Gui& gui = *app.gui_obj;
-        gui.call_connect();
-        gui.popup_connect->entry_ip.call({"delete", 0, "end"});
-        gui.popup_connect->entry_ip.call({"insert", 0, "127.0.0.1"});
-        gui.popup_connect->btn_connect.call({"invoke"});
-        unit.accept_now(5000);
-        unit.read_now(2, 5000);
-        unitmsg::Intro intro;
-        intro.fw = "0H.00.21";
-        unit.send_now(unitmsg::intro(intro));
-        unit.read_now(2, 5000);
-        while (!gui._flag_connected_curr) {
-            gui.process();
-            pump();
-        }
+        connect(app, unit);
         unitmsg::AcqStart a;
         a.screws = 0;
         Bytes stream = unitmsg::acq_start(a);
