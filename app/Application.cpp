@@ -34,7 +34,7 @@ LmxApp::LmxApp(LmxAppOptions options) : app_windwow(tk::Widget::root()) {
     gui_obj = std::make_unique<Gui>(app_windwow, &g_queue, &w_queue, std::move(options.gui));
     worker_obj = std::make_unique<Worker>(g_queue, w_queue, options.unit_port);
     gui_obj->set_call_connect_cb([this] { worker_obj->start_process_thread(); });
-    if (_APP_DEBUG) gui_obj->show_debug_messagebox();
+    if (APP_DEBUG) gui_obj->show_debug_messagebox();
 }
 
 // The worker goes first: its thread uses the queues, which go last. In the

@@ -18,7 +18,7 @@
 #include "tk/Widget.h"
 
 inline constexpr const char* MVN_VERSION_STR = "v1.3.5";
-inline constexpr bool _APP_DEBUG = false;
+inline constexpr bool APP_DEBUG = false;
 // The bind tag that only the root window carries.
 inline constexpr const char* ROOT_WINDOW_TAG = "MarvaneRootWindow";
 

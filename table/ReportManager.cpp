@@ -78,9 +78,9 @@ int unit_code(double v) {
 
 std::string unit_text(int unit) { return get_unit_as_str(unit).value_or(""); }
 
-xlsx::Style cell_style(std::optional<std::uint32_t> fill, double font_size = ReportManager::_CELLS_FONT_SIZE) {
+xlsx::Style cell_style(std::optional<std::uint32_t> fill, double font_size = ReportManager::CELLS_FONT_SIZE) {
     return {.fill = fill,
-            .font = std::string(ReportManager::_CELLS_FONT_NAME),
+            .font = std::string(ReportManager::CELLS_FONT_NAME),
             .font_size = font_size,
             .border = true,
             .centred = true};
@@ -195,8 +195,8 @@ void ReportManager::_single_group_export(xlsx::Book& book, const ReportSource& m
     xlsx::Sheet& sheet = book.add_sheet(title);
     const std::span<const ReportRow> own_rows = report_rows(m_tracker.first, m_tracker.last, rows);
 
-    _create_stats_title(sheet, sheet.name(), TITLE_FIRST_ROW, TITLE_LAST_ROW, FIRST_COL, LAST_COL, _TITLE_BG_COLOR);
-    const int info_end = _create_info_cells(sheet, TITLE_LAST_ROW + 3, FIRST_COL, _HEADER_BG_COLOR, tstamp_str,
+    _create_stats_title(sheet, sheet.name(), TITLE_FIRST_ROW, TITLE_LAST_ROW, FIRST_COL, LAST_COL, TITLE_BG_COLOR);
+    const int info_end = _create_info_cells(sheet, TITLE_LAST_ROW + 3, FIRST_COL, HEADER_BG_COLOR, tstamp_str,
                                             sets_data, m_tracker);
     if (own_rows.empty()) {
         // No result to take a target from: the sheet still names the report.
@@ -208,9 +208,9 @@ void ReportManager::_single_group_export(xlsx::Book& book, const ReportSource& m
         throw ReportError("report of program " + m_tracker.prgnum + " has no result record");
     }
     const int stats_end =
-        _create_stats_header(sheet, info_end + 2, _HEADER_BG_COLOR, *m_tracker.data, target, first.mode);
+        _create_stats_header(sheet, info_end + 2, HEADER_BG_COLOR, *m_tracker.data, target, first.mode);
     const int header_row = stats_end + 2;
-    _create_rows_header(sheet, header_row, _HEADER_BG_COLOR);
+    _create_rows_header(sheet, header_row, HEADER_BG_COLOR);
     const int rows_end = _append_rows(sheet, header_row + 1, own_rows);
     _draw_singlecol_chart(sheet, header_row + 1, rows_end, DEV_TARGET_COL, "Dev Target [%]", DEV_TARGET_CHART_ROW,
                           CHART_ANCHOR_COL);
@@ -221,7 +221,7 @@ void ReportManager::_single_group_export(xlsx::Book& book, const ReportSource& m
 
 void ReportManager::_create_stats_title(xlsx::Sheet& curr_sheet, const std::string& title, int start_row,
                                         int end_row, int start_col, int end_col, std::uint32_t stats_title_bg) {
-    curr_sheet.column_width(start_col, end_col, _COLS_WIDTH);
+    curr_sheet.column_width(start_col, end_col, COLS_WIDTH);
     // No font of its own: the title shows in the workbook's default font.
     curr_sheet.merge(start_row, start_col, end_row, end_col, title,
                      {.fill = stats_title_bg, .border = true, .centred = true});
@@ -280,8 +280,8 @@ int ReportManager::_create_stats_header(xlsx::Sheet& curr_sheet, int start_row, 
         {"TOL [%]", s.tol},
         {"UNIT", 0, unit_text(s.unit)},
         {"MODE", 0, mode_str},
-        {"OK", 0, format_int(truncated(s.ok)) + screws_text, _CELLS_OK_BG_COLOR},
-        {"NOK", 0, format_int(truncated(s.nok)) + screws_text, _CELLS_NOK_BG_COLOR},
+        {"OK", 0, format_int(truncated(s.ok)) + screws_text, CELLS_OK_BG_COLOR},
+        {"NOK", 0, format_int(truncated(s.nok)) + screws_text, CELLS_NOK_BG_COLOR},
         {"MAX", s.max_val},
         {"MIN", s.min_val},
         {"USL", s.usl},
@@ -313,7 +313,7 @@ void ReportManager::_create_rows_header(xlsx::Sheet& curr_sheet, int start_row, 
     for (int i = 0; i < LAST_COL; ++i) {
         curr_sheet.text(start_row, FIRST_COL + i, captions[static_cast<std::size_t>(i)], cell_style(header_bg));
     }
-    curr_sheet.column_width(ACTUAL_COL, ACTUAL_COL, _ACTUAL_COL_WIDTH);
+    curr_sheet.column_width(ACTUAL_COL, ACTUAL_COL, ACTUAL_COL_WIDTH);
 }
 
 int ReportManager::_append_rows(xlsx::Sheet& curr_sheet, int start_row, std::span<const ReportRow> rows) {
@@ -329,10 +329,10 @@ int ReportManager::_append_rows(xlsx::Sheet& curr_sheet, int start_row, std::spa
         // A deviation in percent of a zero target has no value: its cell stays empty.
         const double dev_target = t == 0 ? std::numeric_limits<double>::quiet_NaN()
                                          : round_decimals((a - t) * 100.0 / t, 2);
-        const std::uint32_t fill = p.result == "NOK" ? _CELLS_NOK_BG_COLOR : _CELLS_OK_BG_COLOR;
+        const std::uint32_t fill = p.result == "NOK" ? CELLS_NOK_BG_COLOR : CELLS_OK_BG_COLOR;
         const xlsx::Style style = cell_style(fill);
         curr_sheet.number(row, 1, static_cast<double>(*number), style);
-        curr_sheet.text(row, TIME_COL, p.date_time, cell_style(fill, _CELLS_FONT_SIZE - 2));
+        curr_sheet.text(row, TIME_COL, p.date_time, cell_style(fill, CELLS_FONT_SIZE - 2));
         curr_sheet.number(row, ACTUAL_COL, round_decimals(a, 2), style);
         curr_sheet.number(row, DEV_TARGET_COL, dev_target, style);
         curr_sheet.number(row, DEV_AVG_COL, round_decimals(a - stats.avg, 2), style);

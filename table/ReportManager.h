@@ -68,14 +68,14 @@ struct ReportStats {
 
 class ReportManager {
 public:
-    static constexpr std::string_view _CELLS_FONT_NAME = "Calibri";
-    static constexpr double _CELLS_FONT_SIZE = 11;
-    static constexpr std::uint32_t _HEADER_BG_COLOR = 0x00ced1;
-    static constexpr std::uint32_t _TITLE_BG_COLOR = _HEADER_BG_COLOR;
-    static constexpr std::uint32_t _CELLS_OK_BG_COLOR = 0x138a1b;
-    static constexpr std::uint32_t _CELLS_NOK_BG_COLOR = 0xfc2626;
-    static constexpr double _COLS_WIDTH = 14.839999999999998;
-    static constexpr double _ACTUAL_COL_WIDTH = 10.6;
+    static constexpr std::string_view CELLS_FONT_NAME = "Calibri";
+    static constexpr double CELLS_FONT_SIZE = 11;
+    static constexpr std::uint32_t HEADER_BG_COLOR = 0x00ced1;
+    static constexpr std::uint32_t TITLE_BG_COLOR = HEADER_BG_COLOR;
+    static constexpr std::uint32_t CELLS_OK_BG_COLOR = 0x138a1b;
+    static constexpr std::uint32_t CELLS_NOK_BG_COLOR = 0xfc2626;
+    static constexpr double COLS_WIDTH = 14.839999999999998;
+    static constexpr double ACTUAL_COL_WIDTH = 10.6;
 
     explicit ReportManager(const Clock& clock = SystemClock()) : _clock(clock) {}
 

@@ -72,7 +72,7 @@ Table::Table(const tk::Widget& root_, int col, int row, Callbacks callbacks, con
     container.rowconfigure(1, {"-weight", 1});
 
     header_container = tk::Widget::create(container, "ttk::frame", {"-style", "header.TFrame"});
-    header_container.grid({"-column", 0, "-row", 0, "-columnspan", 2, "-sticky", "NEWS", "-padx", _DEFAULT_PADX});
+    header_container.grid({"-column", 0, "-row", 0, "-columnspan", 2, "-sticky", "NEWS", "-padx", DEFAULT_PADX});
     header_container.columnconfigure(0, {"-weight", 1});
     for (int r = 0; r < 3; ++r) header_container.rowconfigure(r, {"-weight", 1});
 
@@ -98,7 +98,7 @@ Table::Table(const tk::Widget& root_, int col, int row, Callbacks callbacks, con
     _add_tool_info();
 
     _table = tk::Widget::create(container, "listbox",
-                                {"-font", "Calibri 12", "-height", _STARTING_ROWS, "-selectmode", "extended",
+                                {"-font", "Calibri 12", "-height", STARTING_ROWS, "-selectmode", "extended",
                                  "-foreground", "black"});
     _table.grid({"-column", 0, "-row", 1, "-sticky", "NEWS"});
     _scrollbar = tk::Widget::create(container, "ttk::scrollbar",
@@ -140,11 +140,11 @@ void Table::_add_texts_lbls() {
                                                    {"AVG", "TOL"}, {"CM", "CMK"}, {"SPREAD", "STD"}};
     for (int i = 0; i < 6; ++i) {
         const int c = 2 * i;
-        const tk::Obj padx = c == 0 ? tk::Obj::list({0, _DEFAULT_PADX}) : tk::Obj(_DEFAULT_PADX);
+        const tk::Obj padx = c == 0 ? tk::Obj::list({0, DEFAULT_PADX}) : tk::Obj(DEFAULT_PADX);
         for (int r = 0; r < 2; ++r) {
             auto lbl = tk::Widget::create(data_container, "ttk::label",
                                           {"-style", "text.TLabel", "-anchor", "center", "-text", captions[i][r]});
-            lbl.grid({"-column", c, "-row", r, "-sticky", "NEWS", "-padx", padx, "-pady", _DEFAULT_PADY});
+            lbl.grid({"-column", c, "-row", r, "-sticky", "NEWS", "-padx", padx, "-pady", DEFAULT_PADY});
         }
     }
 }
@@ -157,7 +157,7 @@ void Table::_add_screwvalues_lbls() {
                                                             {HeaderValue_e::SCREWS_NOK, "red"}};
     for (int r = 0; r < 2; ++r) {
         auto frame = tk::Widget::create(data_container, "ttk::frame", {"-style", "header.TFrame"});
-        frame.grid({"-column", 1, "-row", r, "-sticky", "NEWS", "-padx", _DEFAULT_PADX});
+        frame.grid({"-column", 1, "-row", r, "-sticky", "NEWS", "-padx", DEFAULT_PADX});
         frame.rowconfigure(0, {"-weight", 1});
         frame.columnconfigure(0, {"-weight", 1});
         frame.columnconfigure(1, {"-weight", 1});
@@ -165,12 +165,12 @@ void Table::_add_screwvalues_lbls() {
         // and the window must not widen when it comes.
         auto count = tk::Widget::create(frame, "ttk::label",
                                         {"-style", "value.TLabel", "-anchor", "e", "-foreground", counts[r].second,
-                                         "-width", _COUNT_WIDTH, "-textvariable", _textvar(counts[r].first)});
-        count.grid({"-column", 0, "-row", 0, "-sticky", "NEWS", "-padx", _DEFAULT_PADX});
+                                         "-width", COUNT_WIDTH, "-textvariable", _textvar(counts[r].first)});
+        count.grid({"-column", 0, "-row", 0, "-sticky", "NEWS", "-padx", DEFAULT_PADX});
         auto total = tk::Widget::create(frame, "ttk::label",
-                                        {"-style", "value.TLabel", "-anchor", "w", "-width", _TOTAL_WIDTH,
+                                        {"-style", "value.TLabel", "-anchor", "w", "-width", TOTAL_WIDTH,
                                          "-textvariable", _textvar(HeaderValue_e::SCREWS_TOTAL)});
-        total.grid({"-column", 1, "-row", 0, "-sticky", "NEWS", "-padx", _DEFAULT_PADX});
+        total.grid({"-column", 1, "-row", 0, "-sticky", "NEWS", "-padx", DEFAULT_PADX});
     }
 }
 
@@ -185,8 +185,8 @@ tk::StringVar& Table::_add_value_lbl(int col_ind, int row_ind) {
     tk::StringVar& var = _textvars.emplace_back();
     auto lbl = tk::Widget::create(data_container, "ttk::label",
                                   {"-style", "value.TLabel", "-anchor", "center", "-width", 6, "-textvariable", var});
-    lbl.grid({"-column", col_ind, "-row", row_ind, "-sticky", "NEWS", "-padx", _DEFAULT_PADX, "-pady",
-              _DEFAULT_PADY});
+    lbl.grid({"-column", col_ind, "-row", row_ind, "-sticky", "NEWS", "-padx", DEFAULT_PADX, "-pady",
+              DEFAULT_PADY});
     return var;
 }
 
@@ -387,7 +387,7 @@ void Table::_right_mousebtn_cb(const tk::Event& event) {
 
 void Table::_add_tool_info() {
     tool_container = tk::Widget::create(header_container, "ttk::frame", {"-style", "header.TFrame"});
-    tool_container.grid({"-column", 0, "-row", 2, "-sticky", "NEWS", "-pady", tk::Obj::list({0, _DEFAULT_PADY})});
+    tool_container.grid({"-column", 0, "-row", 2, "-sticky", "NEWS", "-pady", tk::Obj::list({0, DEFAULT_PADY})});
     tool_container.columnconfigure(1, {"-weight", 1});
     _tool_check_cmd = tk::Command([this] { _tool_check_changed(); });
     const struct {
@@ -402,11 +402,11 @@ void Table::_add_tool_info() {
         auto caption = tk::Widget::create(tool_container, "ttk::label",
                                           {"-style", "text.TLabel", "-anchor", "center", "-width", 18, "-text",
                                            line.caption});
-        caption.grid({"-column", 0, "-row", r, "-sticky", "NEWS", "-padx", tk::Obj::list({0, _DEFAULT_PADX}),
-                      "-pady", _DEFAULT_PADY});
+        caption.grid({"-column", 0, "-row", r, "-sticky", "NEWS", "-padx", tk::Obj::list({0, DEFAULT_PADX}),
+                      "-pady", DEFAULT_PADY});
         auto entry = tk::Widget::create(tool_container, "ttk::entry",
                                         {"-font", "Calibri 11", "-textvariable", line.text});
-        entry.grid({"-column", 1, "-row", r, "-sticky", "NEWS", "-padx", _DEFAULT_PADX, "-pady", _DEFAULT_PADY});
+        entry.grid({"-column", 1, "-row", r, "-sticky", "NEWS", "-padx", DEFAULT_PADX, "-pady", DEFAULT_PADY});
         // The report keeps Latin-1 text: a character it cannot hold is refused
         // as it is typed or pasted, instead of reaching the workbook as "?".
         // A validation that fails or answers anything but 0 or 1 is switched
@@ -424,8 +424,8 @@ void Table::_add_tool_info() {
                                         {"-style", "tool.TCheckbutton", "-text", line.check, "-variable",
                                          line.from_unit, "-command", _tool_check_cmd});
         // Kept off the panel's right edge, as the captions are off its left one.
-        check.grid({"-column", 2, "-row", r, "-sticky", "W", "-padx", tk::Obj::list({_DEFAULT_PADX, _CHECK_MARGIN}),
-                    "-pady", _DEFAULT_PADY});
+        check.grid({"-column", 2, "-row", r, "-sticky", "W", "-padx", tk::Obj::list({DEFAULT_PADX, CHECK_MARGIN}),
+                    "-pady", DEFAULT_PADY});
         _tool_entries.push_back(entry);
         _tool_checks.push_back(check);
         ++r;

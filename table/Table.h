@@ -75,13 +75,13 @@ public:
         GetTrackerCb get_tracker = {};
     };
 
-    static constexpr int _DEFAULT_PADX = 2;
-    static constexpr int _DEFAULT_PADY = 2;
-    static constexpr int _CHECK_MARGIN = 8;
-    static constexpr int _COUNT_WIDTH = 4;  // characters of an OK or NOK count: up to 9999
-    static constexpr int _TOTAL_WIDTH =
+    static constexpr int DEFAULT_PADX = 2;
+    static constexpr int DEFAULT_PADY = 2;
+    static constexpr int CHECK_MARGIN = 8;
+    static constexpr int COUNT_WIDTH = 4;  // characters of an OK or NOK count: up to 9999
+    static constexpr int TOTAL_WIDTH =
         3;  // "/99", the most screws a program has  // between a tool check and the panel's right edge
-    static constexpr int _STARTING_ROWS = 30;
+    static constexpr int STARTING_ROWS = 30;
 
     Table(const tk::Widget& root, int col, int row, Callbacks callbacks, const Clock& clock = SystemClock());
     Table(const tk::Widget& root, int col, int row) : Table(root, col, row, Callbacks{}) {}
