@@ -79,6 +79,30 @@ double cpu_seconds() {
     return s(u.ru_utime) + s(u.ru_stime);
 }
 
+// How deep g_queue got against its bound, looked at once before each pass.
+struct QueueWatch {
+    std::size_t max_queue = 0, over_bound = 0, grew_over_bound = 0, last_waiting = 0;
+
+    void look(const MessageQueue& q) {
+        const std::size_t waiting = q.qsize();
+        max_queue = std::max(max_queue, waiting);
+        const std::size_t bound = q.bound();
+        over_bound = std::max(over_bound, waiting > bound ? waiting - bound : 0);
+        // Growth past the bound between two looks: the worker ran ahead (a
+        // bound that fell below the queue as the window got slower is no
+        // such case: the queue then shrinks).
+        if (waiting > bound && waiting > last_waiting)
+            grew_over_bound = std::max(grew_over_bound, waiting - std::max(bound, last_waiting));
+        last_waiting = waiting;
+    }
+    void report(benchmark::State& state, const MessageQueue& q) const {
+        state.counters["max_queue_msgs"] = static_cast<double>(max_queue);
+        state.counters["queue_bound"] = static_cast<double>(q.bound());
+        state.counters["max_over_bound_msgs"] = static_cast<double>(over_bound);
+        state.counters["max_growth_past_bound_msgs"] = static_cast<double>(grew_over_bound);
+    }
+};
+
 // The program connected to the fake unit as an operator does it (the offer
 // to download declined).
 void connect(LmxApp& app, FakeUnit& unit) {
@@ -145,19 +169,10 @@ void BM_TenSecondFlood(benchmark::State& state) {
             unit.send_now(tightening_end());
         });
         double longest_pass = 0, last_pass = 0, longest_events = 0, rss_peak = 0;
-        std::size_t max_queue = 0;
         const auto t0 = std::chrono::steady_clock::now();
-        std::size_t over_bound = 0, grew_over_bound = 0, last_waiting = 0;
+        QueueWatch queue;
         while (gui.table_obj->_permanent_rows.empty()) {
-            const std::size_t waiting = app.g_queue.qsize();
-            max_queue = std::max(max_queue, waiting);
-            const std::size_t bound = app.g_queue.bound();
-            over_bound = std::max(over_bound, waiting > bound ? waiting - bound : 0);
-            // Growth past the bound between two looks: the worker ran ahead (a
-            // bound that fell below the queue as the window got slower is no
-            // such case: the queue then shrinks).
-            if (waiting > bound && waiting > last_waiting) grew_over_bound = std::max(grew_over_bound, waiting - std::max(bound, last_waiting));
-            last_waiting = waiting;
+            queue.look(app.g_queue);
             const auto p0 = std::chrono::steady_clock::now();
             gui.process();
             last_pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
@@ -183,10 +198,7 @@ void BM_TenSecondFlood(benchmark::State& state) {
         state.counters["longest_pass_ms"] = longest_pass * 1e3;
         state.counters["result_pass_ms"] = last_pass * 1e3;
         state.counters["longest_event_round_ms"] = longest_events * 1e3;
-        state.counters["max_queue_msgs"] = static_cast<double>(max_queue);
-        state.counters["queue_bound"] = static_cast<double>(app.g_queue.bound());
-        state.counters["max_over_bound_msgs"] = static_cast<double>(over_bound);
-        state.counters["max_growth_past_bound_msgs"] = static_cast<double>(grew_over_bound);
+        queue.report(state, app.g_queue);
         state.counters["peak_MB_over_start"] = (rss_peak - rss_start) / 1e6;
         state.counters["after_MB_over_start"] = (rss_after - rss_start) / 1e6;
         state.counters["store_MB"] = store_bytes / 1e6;
@@ -308,19 +320,10 @@ void BM_WholeProgramFedByFakeUnit(benchmark::State& state) {
 
         const auto t0 = std::chrono::steady_clock::now();
         std::thread sender([&] { unit.send_now(stream); });
-        std::size_t max_queue = 0;
         long passes = 0;
-        std::size_t over_bound = 0, grew_over_bound = 0, last_waiting = 0;
+        QueueWatch queue;
         while (gui.table_obj->_permanent_rows.empty()) {
-            const std::size_t waiting = app.g_queue.qsize();
-            max_queue = std::max(max_queue, waiting);
-            const std::size_t bound = app.g_queue.bound();
-            over_bound = std::max(over_bound, waiting > bound ? waiting - bound : 0);
-            // Growth past the bound between two looks: the worker ran ahead (a
-            // bound that fell below the queue as the window got slower is no
-            // such case: the queue then shrinks).
-            if (waiting > bound && waiting > last_waiting) grew_over_bound = std::max(grew_over_bound, waiting - std::max(bound, last_waiting));
-            last_waiting = waiting;
+            queue.look(app.g_queue);
             gui.process();  // every message, then a frame
             ++passes;
             if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(30)) break;
@@ -332,10 +335,7 @@ void BM_WholeProgramFedByFakeUnit(benchmark::State& state) {
         state.counters["samples_per_s"] = got / secs;
         state.counters["samples"] = got;
         state.counters["passes"] = static_cast<double>(passes);
-        state.counters["max_queue_msgs"] = static_cast<double>(max_queue);
-        state.counters["queue_bound"] = static_cast<double>(app.g_queue.bound());
-        state.counters["max_over_bound_msgs"] = static_cast<double>(over_bound);
-        state.counters["max_growth_past_bound_msgs"] = static_cast<double>(grew_over_bound);
+        queue.report(state, app.g_queue);
         unit.close_now();
         gui.call_disconnect();
     }
