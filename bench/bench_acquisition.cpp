@@ -71,10 +71,11 @@ double resident_bytes() {
     return static_cast<double>(resident) * 4096.0;
 }
 
-// Seconds of CPU the whole process (every thread) has used.
-double cpu_seconds() {
+// Seconds of CPU used by the whole process (RUSAGE_SELF, every thread) or
+// by the calling thread (RUSAGE_THREAD).
+double cpu_seconds(int who = RUSAGE_SELF) {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     return s(u.ru_utime) + s(u.ru_stime);
 }
@@ -209,26 +210,19 @@ void BM_TenSecondFlood(benchmark::State& state) {
     state.SetLabel("10 s flood from the fake unit");
 }
 
-// Seconds of CPU the calling thread has used.
-double thread_cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return s(u.ru_utime) + s(u.ru_stime);
-}
 
 // Answers the client's heartbeats until told to stop. The unit is no part of
 // the program: the CPU this thread used is told apart (cpu_s).
 struct HeartbeatAnswers {
     explicit HeartbeatAnswers(FakeUnit& unit)
         : thread([this, &unit] {
-              const double c0 = thread_cpu_seconds();
+              const double c0 = cpu_seconds(RUSAGE_THREAD);
               while (!stop.load(std::memory_order_relaxed)) {
                   const Bytes got = unit.read_available_now(50);
                   for (std::size_t i = 0; i + 1 < got.size(); i += 2)
                       if (got[i] == 28 && got[i + 1] == 0) unit.send_now(unitmsg::heartbeat_resp());
               }
-              cpu_s.store(thread_cpu_seconds() - c0);
+              cpu_s.store(cpu_seconds(RUSAGE_THREAD) - c0);
           }) {}
     ~HeartbeatAnswers() { finish(); }
     void finish() {
