@@ -47,13 +47,16 @@ void Gui::process() {
         const steady::time_point start = steady::now();
         steady::time_point now = start;
         std::size_t taken = 0;
+        // The clock is read every few messages: a message costs about as
+        // much as a reading.
+        constexpr std::size_t CLOCK_EVERY = 8;
         while (now - start < PASS_TIME_BUDGET) {
             auto packet = g_queue->get_nowait();
             if (!packet) break;
             _dispatch(*packet);
-            ++taken;
-            now = steady::now();
+            if (++taken % CLOCK_EVERY == 0) now = steady::now();
         }
+        now = steady::now();
         _fit_queue_bound(taken, now - start);
         if (!g_queue->empty()) {
             _behind = true;

@@ -23,9 +23,16 @@
 
 namespace {
 
-void pump() {
-    while (tk::do_one_event(false)) {
+// Runs the events waiting now; returns the longest one in seconds (the
+// program's own timed pass is one event).
+double pump() {
+    double longest = 0;
+    for (;;) {
+        const auto e0 = std::chrono::steady_clock::now();
+        if (!tk::do_one_event(false)) break;
+        longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - e0).count());
     }
+    return longest;
 }
 
 Message acq_start(std::int64_t id) {
@@ -169,7 +176,7 @@ void BM_TenSecondFlood(benchmark::State& state) {
             }
             unit.send_now(tightening_end());
         });
-        double longest_pass = 0, last_pass = 0, longest_events = 0, rss_peak = 0;
+        double longest_pass = 0, last_pass = 0, longest_event = 0, longest_events = 0, rss_peak = 0;
         const auto t0 = std::chrono::steady_clock::now();
         QueueWatch queue;
         while (gui.table_obj->_permanent_rows.empty()) {
@@ -180,7 +187,8 @@ void BM_TenSecondFlood(benchmark::State& state) {
             if (gui.table_obj->_permanent_rows.empty()) longest_pass = std::max(longest_pass, last_pass);
             rss_peak = std::max(rss_peak, resident_bytes());
             const auto e0 = std::chrono::steady_clock::now();
-            pump();  // the program's own 10 ms pass runs in here too
+            // The program's own 10 ms passes run in here too, as events of their own.
+            longest_event = std::max(longest_event, pump());
             longest_events = std::max(longest_events, std::chrono::duration<double>(std::chrono::steady_clock::now() - e0).count());
             if (std::chrono::steady_clock::now() - t0 > FLOOD + std::chrono::seconds(60)) break;
         }
@@ -198,6 +206,9 @@ void BM_TenSecondFlood(benchmark::State& state) {
         state.counters["all_stored"] = got == static_cast<double>(sent.load()) ? 1 : 0;
         state.counters["longest_pass_ms"] = longest_pass * 1e3;
         state.counters["result_pass_ms"] = last_pass * 1e3;
+        // One event is what the window can keep an operator waiting; a round
+        // runs every event that is due, several passes among them.
+        state.counters["longest_event_ms"] = longest_event * 1e3;
         state.counters["longest_event_round_ms"] = longest_events * 1e3;
         queue.report(state, app.g_queue);
         state.counters["peak_MB_over_start"] = (rss_peak - rss_start) / 1e6;

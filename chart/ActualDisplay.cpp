@@ -130,10 +130,10 @@ void ActualDisplay::update(const Update& u) {
     draw();
 }
 
-const std::string& ActualDisplay::_font(int size) {
+const tk::Obj& ActualDisplay::_font(int size) {
     auto it = _fonts.find(size);
     if (it == _fonts.end()) {
-        std::string name = tk::call({"font", "create", "-family", FONT_FAMILY, "-size", size, "-weight", "bold"}).str();
+        tk::Obj name = tk::call({"font", "create", "-family", FONT_FAMILY, "-size", size, "-weight", "bold"});
         it = _fonts.emplace(size, std::move(name)).first;
     }
     return it->second;

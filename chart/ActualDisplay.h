@@ -144,8 +144,10 @@ private:
         int size;
         std::string color;
     };
-    // The bold font of that size, made once and kept.
-    const std::string& _font(int size);
+    // The bold font of that size, made once and kept. Always the same object:
+    // the toolkit keeps the font it found for it, instead of looking the
+    // font up again in the system at every measurement.
+    const tk::Obj& _font(int size);
     void _hide_text(display::Text& text_obj);
     std::vector<Line> _lines(const std::string& text_color);
 
@@ -154,7 +156,7 @@ private:
     display::RoundedRect _outer_rect;
     display::RoundedRect _inner_rect;
     display::Text _tq_actual_text, _tq_targ_text, _mode_text, _max_peak_text;
-    std::map<int, std::string> _fonts;
+    std::map<int, tk::Obj> _fonts;
     // What the canvas shows now: a redraw with the same inputs would change nothing.
     struct Drawn {
         int width, height, status;

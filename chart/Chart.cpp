@@ -125,6 +125,4 @@ void Chart::clean() {
     // The report chart gets no passes: without this it would keep showing
     // the last plot until something else redraws it.
     cv->draw_idle();
-    _drawn_measure.reset();
-    _drawn_count = 0;
 }

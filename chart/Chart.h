@@ -144,11 +144,6 @@ private:
     std::shared_ptr<plot::Text> text_lower_lim, text_upper_lim, text_targ, text_targ_upper_lim, text_targ_lower_lim;
     double _tq_actual = 0.0;
 
-    // What the curve holds: which measure, how many of its samples, and the
-    // measure's edit count then; so a pass hands over only new samples.
-    std::weak_ptr<const Measure> _drawn_measure;
-    std::size_t _drawn_count = 0;
-    std::uint64_t _drawn_edits = 0;
     double _label_x = 0.0;  // where the band labels end now
     double _shown_actual = 0.0, _shown_peak = 0.0;
     bool _values_shown = false;

@@ -99,25 +99,16 @@ void Chart::clear_cycle(double x_max, double y_max) {
     ax->set_ylim(0, y_max > 0 ? y_max : 1.0);
     cv->draw();
     _label_x = x_max;
-    _drawn_measure.reset();
-    _drawn_count = 0;
 }
 
 void Chart::follow(const std::shared_ptr<Measure>& shown) {
-    const auto& t = shown->t_list();
-    const auto& y = shown->y_list();
-    if (_drawn_measure.lock() != shown || shown->edits() != _drawn_edits || y.size() < _drawn_count) {
-        // Drawn from the measure's own lists: once the measure is complete (the
-        // unit's peak substituted is the usual last change) the chart holds no
-        // copy of a long curve. The next sample makes both take their own.
-        line->share_data(shown->shared_t_list(), shown->shared_y_list());
-        _drawn_measure = shown;
-        _drawn_edits = shown->edits();
-        _drawn_count = y.size();
-    } else if (y.size() > _drawn_count) {
-        line->append(std::span<const double>(t).subspan(_drawn_count), std::span<const double>(y).subspan(_drawn_count));
-        _drawn_count = y.size();
-    }
+    // The curve is the measure's own points, never a copy: a pass costs the
+    // columns of the new samples, and an edit (the unit's peak) one redraw.
+    auto points = shown->shared_points();
+    if (line->shared_points() != points)
+        line->share_data(std::move(points));
+    else
+        line->sync();
 }
 
 std::shared_ptr<plot::Line> Chart::_animate(std::optional<int> /*interval*/) {

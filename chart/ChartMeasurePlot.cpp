@@ -10,7 +10,6 @@ void Chart::plot_measure(const Measure* measure, const std::optional<std::array<
     if (measure == nullptr) return;
     ax->clear();
     text_lower_lim = text_upper_lim = text_targ = text_targ_upper_lim = text_targ_lower_lim = nullptr;
-    _drawn_measure.reset();
 
     // Curve, bands and caption all in the unit the measure was recorded in.
     const Units_e unit = measure->unit;
@@ -51,7 +50,7 @@ void Chart::plot_measure(const Measure* measure, const std::optional<std::array<
     _set_y_lims(t_max);
     // The stored curve is drawn as it stands, without a copy: a long tightening
     // would otherwise take its size again in memory and stall the window.
-    ax->plot({}, {}, {.color = "#5a9ced", .width = 0.9})->share_data(measure->shared_t_list(), measure->shared_y_list());
+    ax->plot({}, {}, {.color = "#5a9ced", .width = 0.9})->share_data(measure->shared_points());
     cv->draw();
 }
 

@@ -13,18 +13,34 @@ void say(std::string_view what, std::string_view error) { std::cout << what << e
 
 }  // namespace
 
-void Measure::own_lists() {
-    if (_t_list.use_count() > 1) _t_list = std::make_shared<plot::GrowingArray<double>>(*_t_list);
-    if (_y_list.use_count() > 1) _y_list = std::make_shared<plot::GrowingArray<double>>(*_y_list);
+Measure::Measure(const Measure& other)
+    : y_upper_lim(other.y_upper_lim),
+      y_lower_lim(other.y_lower_lim),
+      y_target(other.y_target),
+      y_tol(other.y_tol),
+      unit(other.unit),
+      _id(other._id),
+      _x_list(other._x_list),
+      _points(std::make_shared<plot::Points>(*other._points)),
+      _max(other._max),
+      _max_idx(other._max_idx),
+      _t_max(other._t_max),
+      _t_max_known(other._t_max_known),
+      _edits(other._edits) {}
+
+Measure& Measure::operator=(const Measure& other) {
+    if (this != &other) {
+        Measure copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
 }
 
 void Measure::append_sample(const Sample& sample_tuple) {
-    own_lists();
-    if (_t_max_known && (_t_list->empty() || _t_max < sample_tuple.seconds)) _t_max = sample_tuple.seconds;
-    _t_list->push_back(sample_tuple.seconds);
+    if (_t_max_known && (_points->empty() || _t_max < sample_tuple.seconds)) _t_max = sample_tuple.seconds;
+    _points->append(sample_tuple.seconds, sample_tuple.torque);
     _x_list.push_back(static_cast<std::int32_t>(sample_tuple.number));
-    _y_list->push_back(sample_tuple.torque);
-    if (_y_list->size() == 1) {
+    if (_points->size() == 1) {
         _max = sample_tuple.torque;
         _max_idx = 0;
     } else if (sample_tuple.torque > _max) {
@@ -34,9 +50,9 @@ void Measure::append_sample(const Sample& sample_tuple) {
 }
 
 double Measure::t_max() const {
-    if (_t_list->empty()) return 0.0;
+    if (_points->empty()) return 0.0;
     if (!_t_max_known) {
-        _t_max = *std::max_element(_t_list->begin(), _t_list->end());
+        _t_max = *std::max_element(t_list().begin(), t_list().end());
         _t_max_known = true;
     }
     return _t_max;
@@ -59,7 +75,7 @@ double Measure::get_max_tval() const {
         say("get_max_tval ex :", kOutside);
         return 0.0;
     }
-    return (*_t_list)[static_cast<std::size_t>(_max_idx)];
+    return t_list()[static_cast<std::size_t>(_max_idx)];
 }
 
 bool Measure::substitute_sample(const Sample& sample_tuple, int idx) {
@@ -67,12 +83,19 @@ bool Measure::substitute_sample(const Sample& sample_tuple, int idx) {
         say("substitute_sample exception :", kOutside);
         return false;
     }
-    own_lists();
-    _t_max_known = false;
     const auto i = static_cast<std::size_t>(idx);
-    (*_y_list)[i] = sample_tuple.torque;
+    const double old_t = t_list()[i];
+    // The latest time stays known unless the latest sample moved earlier: the
+    // unit's peak keeps its sample's time, and a look over a long curve here
+    // would stall the pass that shows the result.
+    if (_t_max_known) {
+        if (sample_tuple.seconds >= _t_max)
+            _t_max = sample_tuple.seconds;
+        else if (old_t == _t_max)
+            _t_max_known = false;
+    }
+    _points->set(i, sample_tuple.seconds, sample_tuple.torque);
     _x_list[i] = static_cast<std::int32_t>(sample_tuple.number);
-    (*_t_list)[i] = sample_tuple.seconds;
     ++_edits;
     const double torque = sample_tuple.torque;
     if (std::isnan(torque) || std::isnan(_max)) {
@@ -93,21 +116,19 @@ bool Measure::substitute_sample(const Sample& sample_tuple, int idx) {
 }
 
 bool Measure::remove_sample(std::optional<int> idx) {
-    if (_y_list->empty()) {
+    if (_points->empty()) {
         say("remove_sample exception: ", "empty measure");
         return false;
     }
     const int at = idx.value_or(sample_cnt() - 1);
     if (at < 0 || at >= sample_cnt()) return true;
-    own_lists();
     _t_max_known = false;
     const auto i = static_cast<std::size_t>(at);
-    _t_list->erase_at(i);
+    _points->erase(i);
     _x_list.erase_at(i);
-    _y_list->erase_at(i);
     ++_edits;
     if (at == _max_idx) {
-        if (_y_list->empty()) {
+        if (_points->empty()) {
             say("remove_sample exception: ", "no sample left");
             return false;
         }
@@ -119,13 +140,11 @@ bool Measure::remove_sample(std::optional<int> idx) {
 }
 
 void Measure::clear() {
-    own_lists();
     _t_max_known = true;
     _t_max = 0.0;
     ++_edits;
-    _t_list->clear();
+    _points->clear();
     _x_list.clear();
-    _y_list->clear();
     _id = 0;
     _max = 0.0;
     _max_idx = 0;
@@ -136,19 +155,19 @@ void Measure::clear() {
 }
 
 void Measure::shrink_to_fit() {
-    // Only the room beyond the samples goes: a drawing that holds the lists sees the same values.
-    _t_list->shrink_to_fit();
+    // Only the room beyond the samples goes: a line drawing them sees the same values.
+    _points->shrink_to_fit();
     _x_list.shrink_to_fit();
-    _y_list->shrink_to_fit();
 }
 
 void Measure::find_peak() {
     // The earliest of equal torques is the peak, as while appending.
     _max_idx = 0;
-    _max = _y_list->empty() ? _max : _y_list->front();
-    for (std::size_t i = 1; i < _y_list->size(); ++i) {
-        if ((*_y_list)[i] > _max) {
-            _max = (*_y_list)[i];
+    const auto& y = y_list();
+    _max = y.empty() ? _max : y.front();
+    for (std::size_t i = 1; i < y.size(); ++i) {
+        if (y[i] > _max) {
+            _max = y[i];
             _max_idx = static_cast<int>(i);
         }
     }

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "plot/GrowingArray.h"
+#include "plot/Points.h"
 #include "records/Codes.h"
 #include "records/Units.h"
 
@@ -41,6 +42,11 @@
 class Measure {
 public:
     Measure() = default;
+    // A copy has points of its own: lines drawing the original never see it.
+    Measure(const Measure& other);
+    Measure& operator=(const Measure& other);
+    Measure(Measure&&) noexcept = default;
+    Measure& operator=(Measure&&) noexcept = default;
 
     // Appends time, number and torque; keeps the peak without scanning.
     void append_sample(const Sample& sample_tuple);
@@ -65,13 +71,12 @@ public:
     int id() const { return _id; }
     // Read like vectors (size, [], back, span); growth never copies them.
     const plot::GrowingArray<std::int32_t>& x_list() const { return _x_list; }
-    const plot::GrowingArray<double>& y_list() const { return *_y_list; }
-    const plot::GrowingArray<double>& t_list() const { return *_t_list; }
-    // The lists as they stand now, for a drawing that keeps them without a
-    // copy; a later change of the measure leaves what was handed out as it was.
-    std::shared_ptr<const plot::GrowingArray<double>> shared_t_list() const { return _t_list; }
-    std::shared_ptr<const plot::GrowingArray<double>> shared_y_list() const { return _y_list; }
-    int sample_cnt() const { return static_cast<int>(_y_list->size()); }
+    const plot::GrowingArray<double>& y_list() const { return _points->y(); }
+    const plot::GrowingArray<double>& t_list() const { return _points->x(); }
+    // Times and torques as a line draws them (line->share_data): no copy, and
+    // every later change of the measure is what the line shows (line->sync()).
+    std::shared_ptr<const plot::Points> shared_points() const { return _points; }
+    int sample_cnt() const { return static_cast<int>(_points->size()); }
     double max() const { return _max; }
     // The latest time of the curve (the first of equal ones as std::max_element
     // finds it), kept while appending; 0 on an empty measure.
@@ -95,10 +100,8 @@ private:
 
     int _id = 0;
     plot::GrowingArray<std::int32_t> _x_list;
-    // Copied before a change only while a drawing still holds them.
-    void own_lists();
-    std::shared_ptr<plot::GrowingArray<double>> _y_list = std::make_shared<plot::GrowingArray<double>>();
-    std::shared_ptr<plot::GrowingArray<double>> _t_list = std::make_shared<plot::GrowingArray<double>>();
+    // Never null; shared with the lines that draw it.
+    std::shared_ptr<plot::Points> _points = std::make_shared<plot::Points>();
     double _max = 0.0;
     int _max_idx = 0;
     mutable double _t_max = 0.0;

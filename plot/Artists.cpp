@@ -59,30 +59,48 @@ bool Line::extends_current(std::span<const double> x, std::span<const double> y)
                       std::memcmp(y.data(), ys.data(), n * sizeof(double)) == 0);
 }
 
+ReducedPath& Line::reduced() const {
+    const Points& p = points();
+    if (&p != _reduced_of || p.edits() != _reduced_edits) {
+        _reduced.reset();
+        _reduced_of = &p;
+        _reduced_edits = p.edits();
+    }
+    return _reduced;
+}
+
 void Line::restart() {
-    _has_bounds = false;
-    grow_bounds(0);
     _reduced.reset();
-    _blocks.reset();
-    _blocks.extend(x(), y(), 0);
+    _reduced_of = &points();
+    _reduced_edits = points().edits();
     touch();
 }
 
 void Line::own_points() {
-    if (!_shared_x) return;
-    _x = *_shared_x;
-    _y = *_shared_y;
-    _shared_x.reset();
-    _shared_y.reset();
+    if (!_shared) return;
+    _own = *_shared;
+    _shared.reset();
 }
 
-void Line::share_data(SharedPoints x, SharedPoints y) {
-    if (!x || !y || x->size() != y->size()) throw std::invalid_argument("x and y must have the same length");
-    _shared_x = std::move(x);
-    _shared_y = std::move(y);
-    GrowingArray<double>().swap(_x);
-    GrowingArray<double>().swap(_y);
+void Line::share_data(std::shared_ptr<const Points> points) {
+    if (!points) throw std::invalid_argument("no points to share");
+    _shared = std::move(points);
+    _own = Points();
+    _synced_size = _shared->size();
+    _synced_edits = _shared->edits();
     restart();
+}
+
+void Line::sync() {
+    if (!_shared) return;
+    const size_t n = _shared->size();
+    const std::uint64_t edits = _shared->edits();
+    if (edits != _synced_edits || n < _synced_size)
+        restart();
+    else if (n > _synced_size)
+        touch_growth();
+    _synced_size = n;
+    _synced_edits = edits;
 }
 
 void Line::set_data(const std::vector<double>& x, const std::vector<double>& y) {
@@ -92,14 +110,13 @@ void Line::set_data(const std::vector<double>& x, const std::vector<double>& y) 
 void Line::set_data(std::span<const double> x, std::span<const double> y) {
     if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
     if (extends_current(x, y)) {
-        const size_t n = _x.size();
+        const size_t n = this->x().size();
         append(x.subspan(n), y.subspan(n));
         return;
     }
-    _x.assign(x);  // before letting shared points go: x may be a view of them
-    _y.assign(y);
-    _shared_x.reset();
-    _shared_y.reset();
+    Points fresh(x, y);  // before letting the current points go: x may be a view of them
+    _own = std::move(fresh);
+    _shared.reset();
     restart();
 }
 
@@ -114,42 +131,10 @@ void Line::set_data(std::vector<double>&& x, std::vector<double>&& y) {
 void Line::append(std::span<const double> x, std::span<const double> y) {
     if (x.size() != y.size()) throw std::invalid_argument("x and y must have the same length");
     if (x.empty()) return;
-    const SharedPoints keep_x = _shared_x, keep_y = _shared_y;  // x and y may be views of them
+    const std::shared_ptr<const Points> keep = _shared;  // x and y may be views of them
     own_points();
-    const size_t from = _x.size();
-    _x.append(x);
-    _y.append(y);
-    grow_bounds(from);
-    _blocks.extend(_x, _y, from);
+    _own.append(x, y);
     touch_growth();
-}
-
-void Line::grow_bounds(size_t from) {
-    const auto& xs = x();
-    const auto& ys = y();
-    for (size_t i = from; i < xs.size(); ++i) {
-        const double xi = xs[i], yi = ys[i];
-        if (!std::isfinite(xi) || !std::isfinite(yi)) continue;
-        if (!_has_bounds) {
-            _bx0 = _bx1 = xi;
-            _by0 = _by1 = yi;
-            _has_bounds = true;
-            continue;
-        }
-        if (xi < _bx0) _bx0 = xi;
-        if (xi > _bx1) _bx1 = xi;
-        if (yi < _by0) _by0 = yi;
-        if (yi > _by1) _by1 = yi;
-    }
-}
-
-bool Line::bounds(double& xmin, double& xmax, double& ymin, double& ymax) const {
-    if (!_has_bounds) return false;
-    xmin = _bx0;
-    xmax = _bx1;
-    ymin = _by0;
-    ymax = _by1;
-    return true;
 }
 
 void Line::set_color(std::string_view c) {

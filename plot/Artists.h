@@ -11,6 +11,7 @@
 
 #include "plot/Color.h"
 #include "plot/GrowingArray.h"
+#include "plot/Points.h"
 #include "plot/Reduce.h"
 
 namespace plot {
@@ -72,45 +73,52 @@ public:
     void set_data(std::span<const double> x, std::span<const double> y);
     // Adds points at the end: a growing series costs only its new points.
     void append(std::span<const double> x, std::span<const double> y);
-    // Draws points another owner keeps and never changes (a finished curve),
-    // without a copy of its own. Same lengths, as set_data. A later set_data
-    // or append gives the line its own copy first.
-    using SharedPoints = std::shared_ptr<const GrowingArray<double>>;
-    void share_data(SharedPoints x, SharedPoints y);
+    // Draws points another owner keeps, grows and edits, without a copy of
+    // its own: every frame shows them as they stand. After the owner changed
+    // them, sync() asks for the frame (of the new columns only when points
+    // were just added). A later set_data or append gives the line its own
+    // copy first. nullptr: std::invalid_argument.
+    void share_data(std::shared_ptr<const Points> points);
+    void sync();
+    const std::shared_ptr<const Points>& shared_points() const { return _shared; }
     void set_color(std::string_view c);
     void set_width(double points);
     void set_style(LineStyle_e s);
     void set_label(std::string label);
 
+    const Points& points() const { return _shared ? *_shared : _own; }
     // Read like vectors (size, [], back, span); growth never copies them.
-    const GrowingArray<double>& x() const { return _shared_x ? *_shared_x : _x; }
-    const GrowingArray<double>& y() const { return _shared_y ? *_shared_y : _y; }
+    const GrowingArray<double>& x() const { return points().x(); }
+    const GrowingArray<double>& y() const { return points().y(); }
     Rgba color() const { return _color; }
     double width() const { return _width; }
     LineStyle_e style() const { return _style; }
     const std::string& label() const { return _label; }
     bool in_legend() const { return !_label.empty() && _label[0] != '_'; }
     // Finite data bounds; false when the line has no finite point.
-    bool bounds(double& xmin, double& xmax, double& ymin, double& ymax) const;
+    bool bounds(double& xmin, double& xmax, double& ymin, double& ymax) const {
+        return points().bounds(xmin, xmax, ymin, ymax);
+    }
 
-    ReducedPath& reduced() const { return _reduced; }  // renderer's cache
-    const BlockExtremes& blocks() const { return _blocks; }
+    // The renderer's cache, started over when the points were edited.
+    ReducedPath& reduced() const;
+    const BlockExtremes& blocks() const { return points().blocks(); }
 
 private:
-    void grow_bounds(size_t from);
     bool extends_current(std::span<const double> x, std::span<const double> y) const;
     void restart();
     void own_points();
-    GrowingArray<double> _x, _y;
-    SharedPoints _shared_x, _shared_y;
+    Points _own;
+    std::shared_ptr<const Points> _shared;
+    size_t _synced_size = 0;  // the shared points as the last sync saw them
+    std::uint64_t _synced_edits = 0;
     Rgba _color;
     double _width;
     LineStyle_e _style;
     std::string _label;
-    double _bx0, _bx1, _by0, _by1;
-    bool _has_bounds = false;
     mutable ReducedPath _reduced;
-    BlockExtremes _blocks;
+    mutable const Points* _reduced_of = nullptr;  // and at this edit count
+    mutable std::uint64_t _reduced_edits = 0;
 };
 
 // A horizontal line across the whole axes at data y.

@@ -9,12 +9,20 @@
 //
 // A std::vector that doubles copies every element into fresh memory and
 // touches every page of it once more; at tens of millions of samples that is
-// a stall of a second inside one message. This list grows with realloc, which
-// for large blocks moves the pages (mremap) instead of their contents.
+// a stall of a second inside one message. This list grows with realloc while
+// small; past a few MiB it moves once into a mapping of its own, reserved far
+// beyond its size (address space only: a page costs memory when first
+// written), and from then on grows where it stands. A moved mapping would
+// have every page of it fault again when next read, a stall of tens of
+// milliseconds in whatever drawing reads it first; large pages, where the
+// system gives them, make the faults and the address lookups of a long curve
+// 512 times fewer.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <initializer_list>
 #include <new>
 #include <span>
@@ -37,25 +45,28 @@ public:
     GrowingArray(GrowingArray&& other) noexcept
         : _data(std::exchange(other._data, nullptr)),
           _size(std::exchange(other._size, 0)),
-          _capacity(std::exchange(other._capacity, 0)) {}
+          _capacity(std::exchange(other._capacity, 0)),
+          _mapped(std::exchange(other._mapped, 0)) {}
     GrowingArray& operator=(const GrowingArray& other) {
         if (this != &other) assign(other);
         return *this;
     }
     GrowingArray& operator=(GrowingArray&& other) noexcept {
         if (this != &other) {
-            std::free(_data);
+            release();
             _data = std::exchange(other._data, nullptr);
             _size = std::exchange(other._size, 0);
             _capacity = std::exchange(other._capacity, 0);
+            _mapped = std::exchange(other._mapped, 0);
         }
         return *this;
     }
-    ~GrowingArray() { std::free(_data); }
+    ~GrowingArray() { release(); }
     void swap(GrowingArray& other) noexcept {
         std::swap(_data, other._data);
         std::swap(_size, other._size);
         std::swap(_capacity, other._capacity);
+        std::swap(_mapped, other._mapped);
     }
 
     std::size_t size() const { return _size; }
@@ -104,8 +115,19 @@ public:
     void shrink_to_fit() {
         if (_size == _capacity) return;
         if (_size == 0) {
-            std::free(std::exchange(_data, nullptr));
-            _capacity = 0;
+            release();
+            _data = nullptr;
+            _capacity = _mapped = 0;
+            return;
+        }
+        if (_mapped) {
+            // The pages beyond the values go back; the values stay where they are.
+            const std::size_t keep = round_up(_size * sizeof(T), kPage);
+            if (keep < _mapped) {
+                munmap(reinterpret_cast<char*>(_data) + keep, _mapped - keep);
+                _mapped = keep;
+                _capacity = keep / sizeof(T);
+            }
             return;
         }
         if (void* p = std::realloc(_data, _size * sizeof(T))) {
@@ -118,17 +140,75 @@ public:
     friend bool operator==(const GrowingArray& a, const std::vector<T>& b) { return std::ranges::equal(a, b); }
 
 private:
+    static constexpr std::size_t kPage = 4096;
+    static constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    static constexpr std::size_t kMapFrom = std::size_t{4} << 20;        // bytes
+    static constexpr std::size_t kReserveLeast = std::size_t{1} << 30;  // bytes of address space
+
+    static std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
     void grow_to(std::size_t least) {
         const std::size_t capacity = std::max({least, _capacity * 2, std::size_t{16}});
+        if (_mapped || capacity * sizeof(T) >= kMapFrom) {
+            grow_mapped(least * sizeof(T));
+            return;
+        }
         void* p = std::realloc(_data, capacity * sizeof(T));
         if (p == nullptr) throw std::bad_alloc();
         _data = static_cast<T*>(p);
         _capacity = capacity;
     }
 
+    // Address space for `bytes`, on a large-page boundary; nullptr when the
+    // system refuses it.
+    static void* reserve(std::size_t bytes) {
+        void* p = mmap(nullptr, bytes + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                       -1, 0);
+        if (p == MAP_FAILED) return nullptr;
+        char* start = static_cast<char*>(p);
+        char* aligned = reinterpret_cast<char*>(round_up(reinterpret_cast<std::uintptr_t>(start), kLargePage));
+        if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
+        const std::size_t tail = static_cast<std::size_t>(start + bytes + kLargePage - (aligned + bytes));
+        if (tail > 0) munmap(aligned + bytes, tail);
+#ifdef MADV_HUGEPAGE
+        madvise(aligned, bytes, MADV_HUGEPAGE);  // a hint: without large pages all still works
+#endif
+        return aligned;
+    }
+
+    void grow_mapped(std::size_t least_bytes) {
+        std::size_t bytes = round_up(std::max(kReserveLeast, least_bytes * 4), kLargePage);
+        void* p = nullptr;
+        if (_mapped) {
+            // Beyond even the reservation: the mapping moves, once in a long while.
+            p = mremap(_data, _mapped, bytes, MREMAP_MAYMOVE);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+        } else {
+            p = reserve(bytes);
+            if (p == nullptr) {  // a system that counts address space as memory
+                bytes = round_up(least_bytes * 2, kLargePage);
+                p = reserve(bytes);
+                if (p == nullptr) throw std::bad_alloc();
+            }
+            if (_size > 0) std::memcpy(p, _data, _size * sizeof(T));
+            std::free(_data);
+        }
+        _data = static_cast<T*>(p);
+        _mapped = bytes;
+        _capacity = bytes / sizeof(T);
+    }
+
+    void release() noexcept {
+        if (_mapped)
+            munmap(_data, _mapped);
+        else
+            std::free(_data);
+    }
+
     T* _data = nullptr;
     std::size_t _size = 0;
     std::size_t _capacity = 0;
+    std::size_t _mapped = 0;  // bytes of the list's own mapping; 0 while it lives in the heap
 };
 
 }  // namespace plot

@@ -19,11 +19,19 @@ std::optional<ColumnRange> grown_columns(const Line& line, size_t drawn, const T
     if (drawn >= n) return ColumnRange{1, 0};
     if (drawn_reduced(drawn, tf) != drawn_reduced(n, tf)) return std::nullopt;
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (size_t i = drawn > 0 ? drawn - 1 : 0; i < n; ++i) {
-        if (std::isnan(xs[i]) || std::isnan(ys[i])) continue;
-        const double px = std::clamp(tf.px(xs[i]), -1e6, 1e6);
-        lo = std::min(lo, px);
-        hi = std::max(hi, px);
+    const size_t first = drawn > 0 ? drawn - 1 : 0;
+    if (line.blocks().usable()) {
+        // Sorted and without gaps: the new points lie between the ends of their x.
+        const double a = std::clamp(tf.px(xs[first]), -1e6, 1e6), b = std::clamp(tf.px(xs[n - 1]), -1e6, 1e6);
+        lo = std::min(a, b);
+        hi = std::max(a, b);
+    } else {
+        for (size_t i = first; i < n; ++i) {
+            if (std::isnan(xs[i]) || std::isnan(ys[i])) continue;
+            const double px = std::clamp(tf.px(xs[i]), -1e6, 1e6);
+            lo = std::min(lo, px);
+            hi = std::max(hi, px);
+        }
     }
     if (lo > hi) return ColumnRange{1, 0};
     // Half the pen and a round joint either side, a pixel of antialiasing, and

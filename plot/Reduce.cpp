@@ -22,37 +22,81 @@ void ReducedPath::close_run() {
 }
 
 void BlockExtremes::reset() {
-    _lo.clear();
-    _hi.clear();
-    _sorted = _finite = true;
+    _blocks.clear();
+    _count = _descents = _nans = 0;
 }
 
 void BlockExtremes::extend(std::span<const double> x, std::span<const double> y, size_t from) {
     const size_t n = std::min(x.size(), y.size());
     for (size_t i = from; i < n; ++i) {
-        if (std::isnan(x[i]) || std::isnan(y[i])) _finite = false;
-        if (i > 0 && !(x[i] >= x[i - 1])) _sorted = false;
+        if (std::isnan(x[i]) || std::isnan(y[i])) ++_nans;
+        if (i > 0 && !(x[i] >= x[i - 1])) ++_descents;
         const size_t b = i / kBlock;
-        if (b == _lo.size()) {
-            _lo.push_back(i);
-            _hi.push_back(i);
+        if (b == _blocks.size()) {
+            _blocks.push_back({i, i, y[i], y[i], x[i]});
             continue;
         }
-        if (y[i] < y[_lo[b]]) _lo[b] = i;
-        if (y[i] > y[_hi[b]]) _hi[b] = i;
+        Block& k = _blocks[b];
+        if (y[i] < k.v_lo) k.v_lo = y[i], k.lo = i;
+        if (y[i] > k.v_hi) k.v_hi = y[i], k.hi = i;
     }
+    _count = std::max(_count, n);
+}
+
+void BlockExtremes::before_change(std::span<const double> x, std::span<const double> y, size_t i) {
+    if (i >= _count) return;
+    if (std::isnan(x[i]) || std::isnan(y[i])) --_nans;
+    if (i > 0 && !(x[i] >= x[i - 1])) --_descents;
+    if (i + 1 < _count && !(x[i + 1] >= x[i])) --_descents;
+}
+
+void BlockExtremes::after_change(std::span<const double> x, std::span<const double> y, size_t i) {
+    if (i >= _count) return;
+    if (std::isnan(x[i]) || std::isnan(y[i])) ++_nans;
+    if (i > 0 && !(x[i] >= x[i - 1])) ++_descents;
+    if (i + 1 < _count && !(x[i + 1] >= x[i])) ++_descents;
+    refresh(x, y, i / kBlock);
+}
+
+void BlockExtremes::refresh(std::span<const double> x, std::span<const double> y, size_t b) {
+    const size_t first = b * kBlock, end = std::min(first + kBlock, _count);
+    Block k{first, first, y[first], y[first], x[first]};
+    for (size_t i = first + 1; i < end; ++i) {
+        if (y[i] < k.v_lo) k.v_lo = y[i], k.lo = i;
+        if (y[i] > k.v_hi) k.v_hi = y[i], k.hi = i;
+    }
+    _blocks[b] = k;
 }
 
 void BlockExtremes::extremes(std::span<const double> y, size_t a, size_t b, size_t& lo, size_t& hi) const {
     lo = hi = a;
-    auto take = [&](size_t l, size_t h) {
-        if (y[l] < y[lo]) lo = l;
-        if (y[h] > y[hi]) hi = h;
-    };
-    size_t i = a;
-    for (; i < b && i % kBlock != 0; ++i) take(i, i);
-    for (; i + kBlock <= b; i += kBlock) take(_lo[i / kBlock], _hi[i / kBlock]);
-    for (; i < b; ++i) take(i, i);
+    double v_lo = y[a], v_hi = y[a];
+    size_t i = a + 1;
+    for (; i < b && i % kBlock != 0; ++i) {
+        if (y[i] < v_lo) v_lo = y[i], lo = i;
+        if (y[i] > v_hi) v_hi = y[i], hi = i;
+    }
+    // Whole blocks by their values alone: the curve itself is not read.
+    for (; i + kBlock <= b; i += kBlock) {
+        const Block& k = _blocks[i / kBlock];
+        if (k.v_lo < v_lo) v_lo = k.v_lo, lo = k.lo;
+        if (k.v_hi > v_hi) v_hi = k.v_hi, hi = k.hi;
+    }
+    for (; i < b; ++i) {
+        if (y[i] < v_lo) v_lo = y[i], lo = i;
+        if (y[i] > v_hi) v_hi = y[i], hi = i;
+    }
+}
+
+bool BlockExtremes::y_range(double& lo, double& hi) const {
+    if (_blocks.empty()) return false;
+    lo = _blocks.front().v_lo;
+    hi = _blocks.front().v_hi;
+    for (const Block& k : _blocks) {
+        lo = std::min(lo, k.v_lo);
+        hi = std::max(hi, k.v_hi);
+    }
+    return true;
 }
 
 void ReducedPath::feed_sorted(std::span<const double> x, std::span<const double> y, const BlockExtremes& blocks) {
@@ -65,10 +109,7 @@ void ReducedPath::feed_sorted(std::span<const double> x, std::span<const double>
         // The same arithmetic as the scan, so both agree on every boundary point.
         const double f = std::clamp(std::floor((x[i] - x0) * scale), -1.0, last_col);
         const double v_hi = f < 0 ? 0.0 : f >= last_col ? inf : f + 1;
-        const size_t end = static_cast<size_t>(
-            std::partition_point(x.begin() + static_cast<std::ptrdiff_t>(i), x.begin() + static_cast<std::ptrdiff_t>(n),
-                                 [&](double xv) { return (xv - x0) * scale < v_hi; }) -
-            x.begin());
+        const size_t end = blocks.end_of_run(x.first(n), i, [&](double xv) { return (xv - x0) * scale < v_hi; });
         close_run();
         size_t lo, hi;
         blocks.extremes(y, i, end, lo, hi);
@@ -86,7 +127,7 @@ void ReducedPath::feed(std::span<const double> x, std::span<const double> y, con
     }
     const size_t n = std::min(x.size(), y.size());
     if (n < _consumed) reset();
-    if (_consumed == 0 && blocks && blocks->usable() && map.scale > 0) {
+    if (_consumed == 0 && blocks && blocks->usable() && blocks->count() == n && map.scale > 0) {
         feed_sorted(x, y, *blocks);
         return;
     }

@@ -354,6 +354,7 @@ struct Renderer::Frame {
     std::vector<std::pair<const Artist*, std::uint64_t>> under_artists;  // and their revisions
     std::uint64_t changes = 0;                                           // the axes' count
     std::vector<size_t> drawn;                                           // points per line
+    std::vector<std::uint64_t> edits;                                    // their edit counts
     bool shown = false;
 
     Frame() = default;
@@ -437,7 +438,11 @@ Box Renderer::render_frame(const Figure& fig, cairo_t* cr, bool holds_last) {
     cairo_restore(cr);
     f.changes = ax->changes();
     f.drawn.clear();
-    for (const auto& line : ax->lines()) f.drawn.push_back(line->x().size());
+    f.edits.clear();
+    for (const auto& line : ax->lines()) {
+        f.drawn.push_back(line->x().size());
+        f.edits.push_back(line->points().edits());
+    }
     f.shown = true;
     return whole;
 }
@@ -473,7 +478,8 @@ std::optional<Box> Renderer::grown_rect(const Figure& fig, const FigureLayout& L
     double lo = b.x + b.w, hi = b.x;
     for (size_t i = 0; i < lines.size(); ++i) {
         const size_t drawn = _frame->drawn[i];
-        if (lines[i]->x().size() < drawn) return std::nullopt;
+        // Shared points edited by their owner: the old picture holds nothing.
+        if (lines[i]->x().size() < drawn || lines[i]->points().edits() != _frame->edits[i]) return std::nullopt;
         if (lines[i]->x().size() == drawn) continue;
         const auto cols = grown_columns(*lines[i], drawn, L.tf, fig.dpi());
         if (!cols) {

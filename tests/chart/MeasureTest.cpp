@@ -442,9 +442,9 @@ TEST(MeasureStore, EachMeasureKeepsItsUnit) {
 
 }  // namespace
 
-// A drawing that holds a measure's lists keeps what it was handed, whatever
-// the measure does afterwards, and the measure reads its own change.
-TEST(Measure, HandedOutListsStayAsTheyWereAfterEveryChange) {
+// A line drawing a measure's points sees every change of the measure, with
+// no copy of its own; a copy of the measure is a measure of its own.
+TEST(Measure, SharedPointsAreTheMeasuresOwnAfterEveryChange) {
     struct Row {
         const char* what;
         void (*change)(Measure&);
@@ -459,13 +459,15 @@ TEST(Measure, HandedOutListsStayAsTheyWereAfterEveryChange) {
     };
     for (const Row& r : rows) {
         Measure m = with_torques({10, 30, 20});
-        const auto held_y = m.shared_y_list();
-        const auto held_t = m.shared_t_list();
+        const auto shared = m.shared_points();
+        const Measure copy = m;
         r.change(m);
-        EXPECT_EQ(*held_y, (std::vector<double>{10, 30, 20})) << r.what;
-        EXPECT_EQ(held_t->size(), 3u) << r.what;
+        EXPECT_EQ(shared->y(), r.after) << r.what;
+        EXPECT_EQ(shared->x().data(), m.t_list().data()) << r.what;
         EXPECT_EQ(m.y_list(), r.after) << r.what;
         EXPECT_EQ(m.t_list().size(), r.after.size()) << r.what;
+        EXPECT_EQ(copy.y_list(), (std::vector<double>{10, 30, 20})) << r.what << ": the copy";
+        EXPECT_NE(copy.shared_points(), shared) << r.what;
     }
 }
 
@@ -482,6 +484,8 @@ TEST(Measure, LatestTimeFollowsEveryChange) {
         {"append later", [](Measure& m) { m.append_sample(Sample{4, 1.0, 0.7}); }, 0.7},
         {"append earlier", [](Measure& m) { m.append_sample(Sample{4, 1.0, 0.05}); }, 0.2},
         {"substitute the latest lower", [](Measure& m) { m.substitute_sample(Sample{3, 1.0, 0.01}, 2); }, 0.1},
+        {"substitute the peak at its own time", [](Measure& m) { m.substitute_sample(Sample{2, 99.0, 0.1}, 1); }, 0.2},
+        {"substitute an earlier one later", [](Measure& m) { m.substitute_sample(Sample{1, 1.0, 0.9}, 0); }, 0.9},
         {"remove the latest", [](Measure& m) { m.remove_sample(); }, 0.1},
         {"clear", [](Measure& m) { m.clear(); }, 0.0},
         {"clear then append", [](Measure& m) { m.clear(); m.append_sample(Sample{1, 1.0, 0.3}); }, 0.3},

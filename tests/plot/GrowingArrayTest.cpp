@@ -53,6 +53,22 @@ TEST(GrowingArray, ReadsLikeAVectorAfterEachChange) {
              a.append(std::vector<double>{7, 8});
              return std::vector<double>{7, 8};
          }},
+        // A long curve lives in a mapping of its own: it must not move while
+        // growing, and a shrink gives back the pages past its values only.
+        {"grows long, shrinks, grows on, appends its own values",
+         [](GrowingArray<double>& a) {
+             std::vector<double> v;
+             for (int i = 0; i < 600000; ++i) a.push_back(i), v.push_back(i);
+             const double* at = a.data();
+             for (int i = 600000; i < 2000000; ++i) a.push_back(i), v.push_back(i);
+             EXPECT_EQ(a.data(), at) << "grew where it stands";
+             a.shrink_to_fit();
+             EXPECT_GE(a.capacity(), a.size());
+             EXPECT_LT(a.capacity(), a.size() + 4096);
+             a.append(std::span<const double>(a).subspan(5, 10000));
+             v.insert(v.end(), v.begin() + 5, v.begin() + 10005);
+             return v;
+         }},
     };
     for (const Row& r : rows) {
         GrowingArray<double> a;
@@ -66,25 +82,31 @@ TEST(GrowingArray, ReadsLikeAVectorAfterEachChange) {
     }
 }
 
-// A line drawing points it shares reads them as its own, and takes a copy
-// before it changes: the owner's points never move under it.
+// A line drawing points it shares reads them as they stand, also after the
+// owner grew them, and takes a copy before it changes them itself: the
+// owner's points never move under it.
 TEST(GrowingArray, LineSharingPointsCopiesBeforeItChanges) {
-    auto x = std::make_shared<GrowingArray<double>>(GrowingArray<double>{0, 1, 2});
-    auto y = std::make_shared<GrowingArray<double>>(GrowingArray<double>{5, 7, 6});
+    auto points = std::make_shared<plot::Points>(std::vector<double>{0, 1, 2}, std::vector<double>{5, 7, 6});
     plot::Line line({}, 1.0, plot::LS_SOLID, "");
-    line.share_data(x, y);
-    EXPECT_EQ(line.x().data(), x->data()) << "no copy while shared";
+    line.share_data(points);
+    EXPECT_EQ(line.x().data(), points->x().data()) << "no copy while shared";
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     ASSERT_TRUE(line.bounds(x0, x1, y0, y1));
     EXPECT_EQ(std::vector<double>({x0, x1, y0, y1}), std::vector<double>({0, 2, 5, 7}));
+    points->append(3, 9);
+    ASSERT_TRUE(line.bounds(x0, x1, y0, y1));
+    EXPECT_EQ(std::vector<double>({x0, x1, y0, y1}), std::vector<double>({0, 3, 5, 9})) << "the owner's growth";
+    points->set(3, 3, 8);
+    ASSERT_TRUE(line.bounds(x0, x1, y0, y1));
+    EXPECT_EQ(y1, 8) << "the owner's edit";
 
-    line.append(std::span<const double>(*x).subspan(1), std::span<const double>(*y).subspan(1));
-    EXPECT_EQ(line.y(), (std::vector<double>{5, 7, 6, 7, 6})) << "an append of the shared points themselves";
-    EXPECT_EQ(*y, (std::vector<double>{5, 7, 6})) << "the owner's points stay";
+    line.append(std::span<const double>(points->x()).subspan(1), std::span<const double>(points->y()).subspan(1));
+    EXPECT_EQ(line.y(), (std::vector<double>{5, 7, 6, 8, 7, 6, 8})) << "an append of the shared points themselves";
+    EXPECT_EQ(points->y(), (std::vector<double>{5, 7, 6, 8})) << "the owner's points stay";
 
-    line.share_data(x, y);
+    line.share_data(points);
     line.set_data(std::vector<double>{3}, std::vector<double>{9});
     EXPECT_EQ(line.y(), std::vector<double>{9});
-    EXPECT_EQ(*x, (std::vector<double>{0, 1, 2}));
-    EXPECT_THROW(line.share_data(x, std::make_shared<GrowingArray<double>>()), std::invalid_argument);
+    EXPECT_EQ(points->x(), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_THROW(line.share_data(nullptr), std::invalid_argument);
 }

@@ -110,6 +110,53 @@ struct Scene {
     }
 };
 
+// COLUMNS: a strip of the axes box under half its width; BOX: within the box.
+enum Kind_e { COLUMNS, BOX, WHOLE };
+struct Step {
+    const char* name;
+    std::function<void()> change;
+    Kind_e kind;
+};
+
+// Each step changes the scene, then one live frame is drawn over the last
+// and compared with the same scene rendered whole; exact, no tolerance: both
+// draw the same shapes on the same pixels, the live one clipped to whole pixels.
+void check_frames(Scene& s, const std::vector<Step>& steps) {
+    Renderer live;
+    std::unique_ptr<Image> frame, window;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const bool resized = !frame || frame->width() != s.fig.width() || frame->height() != s.fig.height();
+        if (resized) {
+            frame = std::make_unique<Image>(s.fig.width(), s.fig.height());
+            window = std::make_unique<Image>(s.fig.width(), s.fig.height());
+        }
+        cairo_t* cr = cairo_create(frame->s);
+        const Box changed = live.render_frame(s.fig, cr, !resized);
+        cairo_destroy(cr);
+        send(*window, *frame, changed);
+
+        Image whole(s.fig.width(), s.fig.height());
+        cr = cairo_create(whole.s);
+        Renderer().render(s.fig, cr);
+        cairo_destroy(cr);
+        EXPECT_EQ(differences(*window, whole), "") << "the window after the frame against a whole render";
+
+        const Box& box = live.last_layout().tf.box;
+        if (step.kind == WHOLE) {
+            EXPECT_EQ(changed, (Box{0, 0, static_cast<double>(s.fig.width()), static_cast<double>(s.fig.height())}));
+        } else {
+            EXPECT_TRUE(changed.w == 0 || (changed.x >= box.x && changed.x + changed.w <= box.x + box.w &&
+                                           changed.y == box.y && changed.h == box.h))
+                << "within the box: " << changed.x << "+" << changed.w;
+            if (step.kind == COLUMNS) {
+                EXPECT_LT(changed.w, box.w / 2) << "only the new points' columns: " << changed.x << "+" << changed.w;
+            }
+        }
+    }
+}
+
 class PlotLiveFrame : public ::testing::Test {
 protected:
     void SetUp() override { use_style("ggplot"); }
@@ -118,18 +165,9 @@ protected:
 
 }  // namespace
 
-// Each step changes the scene, then one live frame is drawn over the last
-// and compared with the same scene rendered whole; exact, no tolerance: both
-// draw the same shapes on the same pixels, the live one clipped to whole pixels.
 TEST_F(PlotLiveFrame, DrawsWhatAWholeRenderDraws) {
-    // COLUMNS: a strip of the axes box under half its width; BOX: within the box.
-    enum Kind_e { COLUMNS, BOX, WHOLE };
     Scene s;
-    const struct {
-        const char* name;
-        std::function<void()> change;
-        Kind_e kind;
-    } steps[] = {
+    const std::vector<Step> steps = {
         {"first frame", [] {}, WHOLE},
         {"250 points inside the last drawn column", [&] { s.grow(250, 1e-6, 30); }, COLUMNS},
         {"the curve runs on under the label and the upper line", [&] { s.grow(400, 2e-3, 38); }, COLUMNS},
@@ -186,37 +224,62 @@ TEST_F(PlotLiveFrame, DrawsWhatAWholeRenderDraws) {
          },
          BOX},
     };
-    Renderer live;
-    std::unique_ptr<Image> frame, window;
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.name);
-        step.change();
-        const bool resized = !frame || frame->width() != s.fig.width() || frame->height() != s.fig.height();
-        if (resized) {
-            frame = std::make_unique<Image>(s.fig.width(), s.fig.height());
-            window = std::make_unique<Image>(s.fig.width(), s.fig.height());
-        }
-        cairo_t* cr = cairo_create(frame->s);
-        const Box changed = live.render_frame(s.fig, cr, !resized);
-        cairo_destroy(cr);
-        send(*window, *frame, changed);
+    check_frames(s, steps);
+}
 
-        Image whole(s.fig.width(), s.fig.height());
-        cr = cairo_create(whole.s);
-        Renderer().render(s.fig, cr);
-        cairo_destroy(cr);
-        EXPECT_EQ(differences(*window, whole), "") << "the window after the frame against a whole render";
-
-        const Box& box = live.last_layout().tf.box;
-        if (step.kind == WHOLE) {
-            EXPECT_EQ(changed, (Box{0, 0, static_cast<double>(s.fig.width()), static_cast<double>(s.fig.height())}));
-        } else {
-            EXPECT_TRUE(changed.w == 0 || (changed.x >= box.x && changed.x + changed.w <= box.x + box.w &&
-                                           changed.y == box.y && changed.h == box.h))
-                << "within the box: " << changed.x << "+" << changed.w;
-            if (step.kind == COLUMNS) {
-                EXPECT_LT(changed.w, box.w / 2) << "only the new points' columns: " << changed.x << "+" << changed.w;
-            }
-        }
-    }
+// The live curve drawn from points its owner keeps (the measure): the
+// owner's appends cost the new columns once the line is told, an edit in
+// place is drawn whole, told or not (a finished curve's line is never told).
+TEST_F(PlotLiveFrame, DrawsPointsItSharesAsTheOwnerChangesThem) {
+    Scene s;
+    auto points = std::make_shared<Points>(s.dense->x(), s.dense->y());
+    s.dense->share_data(points);
+    const auto grow = [&](int n, double dx, double y) {
+        const double t0 = points->x().back();
+        for (int i = 1; i <= n; ++i) points->append(t0 + i * dx, y + 6 * std::sin(i * 0.7));
+    };
+    const std::vector<Step> steps = {
+        {"first frame", [] {}, WHOLE},
+        {"the owner appends, the line is told",
+         [&] {
+             grow(250, 2e-3, 30);
+             s.dense->sync();
+         },
+         COLUMNS},
+        {"the peak raised in place, the line is told",
+         [&] {
+             points->set(1200, points->x()[1200], 90);
+             s.dense->sync();
+         },
+         WHOLE},
+        {"a point lowered in place, the line not told", [&] { points->set(900, points->x()[900], 2); }, WHOLE},
+        // The line hears of that edit only now: the frame is drawn whole once more.
+        {"the owner appends again, the line is told",
+         [&] {
+             grow(250, 2e-3, 40);
+             s.dense->sync();
+         },
+         WHOLE},
+        {"and once more",
+         [&] {
+             grow(250, 2e-3, 35);
+             s.dense->sync();
+         },
+         COLUMNS},
+        {"limits move", [&] { s.ax->set_xlim(0, 8); }, WHOLE},
+        {"emptied and started afresh",
+         [&] {
+             points->clear();
+             for (int i = 0; i < 2000; ++i) points->append(3 + i * 1e-3, 20 + (i % 13));
+             s.dense->sync();
+         },
+         WHOLE},
+        {"and grows on",
+         [&] {
+             grow(300, 2e-3, 25);
+             s.dense->sync();
+         },
+         COLUMNS},
+    };
+    check_frames(s, steps);
 }
