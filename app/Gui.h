@@ -146,6 +146,9 @@ public:
         int store = 0;
     };
     std::optional<AcqIds> _acq_ids;
+    // The worker's id whose samples were dropped last: a stream of late
+    // batches is reported once, not once per batch.
+    std::optional<std::int64_t> _dropped_samples_id;
     std::vector<std::pair<QCode_e, Handler>> _codes_funcs;
 
     std::unique_ptr<ConnectionPopup> popup_connect;

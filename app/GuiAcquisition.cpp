@@ -122,9 +122,12 @@ void Gui::_qcode_append_samples(const Message& packet) {
         acq_chart_obj->save_samples(*store_id, batch);
     } else {
         // Never onto a curve that a row already carries.
-        std::cout << "samples of measure " << this_id << " belong to no tightening under way, dropped" << std::endl;
+        if (_dropped_samples_id != this_id)
+            std::cout << "samples of measure " << this_id << " belong to no tightening under way, dropped" << std::endl;
+        _dropped_samples_id = this_id;
         return;
     }
+    _dropped_samples_id.reset();
     // The chart computes both values at its redraw, once per pass.
     const double shown =
         _global_mode == GLOBAL_MODE_FREERUN ? acq_chart_obj->get_peak_value() : acq_chart_obj->get_actual_value();

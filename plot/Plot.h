@@ -11,6 +11,9 @@
 //   line->append(new_t, new_y);        // the live curve's call: costs the new points only
 //   line->set_data(t, y);              // replace all points; when they extend the curve
 //                                      // only the check of the old ones costs (a pass over them)
+//   auto pts = std::make_shared<plot::Points>();   // points another owner grows and edits
+//   line->share_data(pts);             // drawn as they stand, no copy, index shared
+//   pts->append(t1, y1); line->sync(); // a frame of the new columns (whole after pts->set)
 //   ax->axhline(150.0, {.color = "#219633", .width = 0.7, .style = plot::LS_DASHED});
 //   auto label = ax->text(x, y, "Torque Min: 100.0", {.color = "red", .ha = plot::HA_RIGHT,
 //                         .va = plot::VA_TOP, .family = "serif", .size = "small"});

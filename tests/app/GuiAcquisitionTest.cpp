@@ -528,6 +528,28 @@ TEST(GuiAcquisition, NoRowsCurveIsReplacedOrExtendedByALaterTightening) {
     }
 }
 
+// A unit that keeps streaming after its result floods the output with one
+// line per batch no more: each run of dropped batches of one id says so once.
+TEST(GuiAcquisition, LateBatchesAreReportedOncePerRun) {
+    AcqRig rig;
+    rig.receive(start({.id = 0, .screws = 0}));
+    rig.receive(samples(0, {10.0}));
+    rig.receive(result(0, record(1), true));
+    CaptureStdout out;
+    for (int k = 0; k < 1000; ++k) rig.receive(samples(0, {1.0, 2.0}));
+    rig.receive(start({.id = 1, .screws = 1}));
+    rig.receive(samples(1, {3.0}));
+    rig.receive(samples(0, {4.0}));  // a new run of late batches
+    rig.receive(samples(0, {5.0}));
+    const std::string& text = out.text();
+    const std::string line = "samples of measure 0 belong to no tightening under way, dropped\n";
+    std::size_t count = 0;
+    for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << text;
+    EXPECT_EQ(rig.live().find_measure(0)->y_list(), std::vector<double>{10.0});
+    EXPECT_EQ(rig.live().find_measure(1)->y_list(), std::vector<double>{3.0});
+}
+
 TEST(GuiAcquisition, SamplesKeepEveryDigitInTheDisplayUnitUpToTheTimeseriesFile) {
     AcqRig rig;
     rig.receive(start({.id = 0, .screws = 0, .unit = Units_e::NM}));
