@@ -42,6 +42,7 @@
 #include "table/Table.h"
 #include "tk/Command.h"
 #include "tk/Photo.h"
+#include "tk/Timer.h"
 #include "tk/Widget.h"
 #include "widgets/ConnectionPopup.h"
 #include "widgets/Dialogs.h"
@@ -73,10 +74,11 @@ public:
     Gui(const Gui&) = delete;
     Gui& operator=(const Gui&) = delete;
 
-    // One processing pass: the waiting messages to their handlers, for about
-    // PASS_TIME_BUDGET at most (the rest wait for the next pass), then the
-    // live redraw while connected. Keeps g_queue's bound at about QUEUE_WORK
-    // of this window's own handling time.
+    // One processing pass: the waiting messages to their handlers, then the
+    // live redraw while connected; messages and redraw together for about
+    // PASS_TIME_BUDGET (the messages for at least a quarter of it: the rest
+    // wait for the next pass). Keeps g_queue's bound at about QUEUE_WORK of
+    // this window's own handling time.
     void process();
     static constexpr std::chrono::milliseconds PASS_TIME_BUDGET{20};
     static constexpr std::chrono::seconds QUEUE_WORK{1};
@@ -200,6 +202,9 @@ private:
     double _message_cost_ns = 0;
     // A pass left messages for the next one: the window is behind a flood.
     bool _behind = false;
+    // How long the last pass's redraw took: the next takes messages for less.
+    std::chrono::nanoseconds _last_redraw{0};
+    tk::Timer _give_back_timer;
 
     // connection
     void _call_connect(const std::string& ipaddr);

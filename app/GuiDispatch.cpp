@@ -37,8 +37,9 @@ void Gui::_build_handler_table() {
     };
 }
 
-// A pass takes messages for PASS_TIME_BUDGET at most and leaves the rest to
-// the next pass, so a flood never keeps the window from its events. Its
+// A pass takes messages and draws its frame in about PASS_TIME_BUDGET and
+// leaves the rest to the next pass, so a flood never keeps the window from
+// its events. Its
 // handling time per message sets g_queue's bound (about QUEUE_WORK of the
 // window's own work): a worker further ahead than that stops reading the unit.
 void Gui::process() {
@@ -47,10 +48,14 @@ void Gui::process() {
         const steady::time_point start = steady::now();
         steady::time_point now = start;
         std::size_t taken = 0;
+        // The frame that ends the pass is counted in at what the last one
+        // took: with a frame drawn whole now and then (the time axis grew)
+        // the window still answers within a few budgets.
+        const auto budget = std::max<std::chrono::nanoseconds>(PASS_TIME_BUDGET - _last_redraw, PASS_TIME_BUDGET / 4);
         // The clock is read every few messages: a message costs about as
         // much as a reading.
         constexpr std::size_t CLOCK_EVERY = 8;
-        while (now - start < PASS_TIME_BUDGET) {
+        while (now - start < budget) {
             auto packet = g_queue->get_nowait();
             if (!packet) break;
             _dispatch(*packet);
@@ -62,10 +67,15 @@ void Gui::process() {
             _behind = true;
         } else if (_behind) {
             _behind = false;
-            _give_back_memory();
+            // Once the window is idle: the pass that caught up (often the
+            // one that shows the result) need not wait for it.
+            _give_back_timer = tk::after_idle([this] { _give_back_memory(); });
         }
     }
-    if (_flag_connected_curr) _redraw_live();
+    if (!_flag_connected_curr) return;
+    const auto redraw_start = std::chrono::steady_clock::now();
+    _redraw_live();
+    _last_redraw = std::chrono::steady_clock::now() - redraw_start;
 }
 
 // After a flood the memory of its messages is free but still held by the

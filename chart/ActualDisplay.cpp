@@ -207,10 +207,18 @@ void ActualDisplay::draw() {
         if (i != actual) fixed += cap(lines[i].size);
     const double gaps = (n + 1) * LINES_MIN_GAP_PX;
 
-    int size = FONT_ACTUAL_MAX;
-    while (size > FONT_ACTUAL_MIN &&
-           (tk::font_measure(_font(size), lines[actual].str) > w - 20 || fixed + cap(size) + gaps > h))
-        --size;
+    // The largest size that fits, looked for from the last one: the value
+    // changes at every pass of a tightening, its width seldom by a size.
+    const auto fits = [&](int s) {
+        return tk::font_measure(_font(s), lines[actual].str) <= w - 20 && fixed + cap(s) + gaps <= h;
+    };
+    int size = std::clamp(_fitted_size, FONT_ACTUAL_MIN, FONT_ACTUAL_MAX);
+    if (fits(size)) {
+        while (size < FONT_ACTUAL_MAX && fits(size + 1)) ++size;
+    } else {
+        while (size > FONT_ACTUAL_MIN && !fits(size)) --size;
+    }
+    _fitted_size = size;
     lines[actual].size = size;
 
     double total = 0;

@@ -157,6 +157,7 @@ private:
     display::RoundedRect _inner_rect;
     display::Text _tq_actual_text, _tq_targ_text, _mode_text, _max_peak_text;
     std::map<int, tk::Obj> _fonts;
+    int _fitted_size = display::FONT_ACTUAL_MAX;  // the actual torque's size at the last draw
     // What the canvas shows now: a redraw with the same inputs would change nothing.
     struct Drawn {
         int width, height, status;

@@ -51,7 +51,9 @@ void Chart::plot_measure(const Measure* measure, const std::optional<std::array<
     // The stored curve is drawn as it stands, without a copy: a long tightening
     // would otherwise take its size again in memory and stall the window.
     ax->plot({}, {}, {.color = "#5a9ced", .width = 0.9})->share_data(measure->shared_points());
-    cv->draw();
+    // Drawn once the window is idle: the pass that brings a result also
+    // redraws the live chart, and the two together would hold it too long.
+    cv->draw_idle();
 }
 
 void Chart::plot_measure_from_id(int measure_id) {
