@@ -11,6 +11,7 @@
 //   m->id(); m->unit();                        // 7, the unit it was recorded in
 //   m->t_list(); m->y_list(); m->x_list();     // seconds, torque in m->unit(), sample numbers
 //   m->get_max_yval(); m->get_max_idx();       // the peak and its position
+//   line->share_data(m->shared_points());      // a chart draws the curve itself, no copy
 //   m->y_lower_lim; m->y_upper_lim; m->y_target; m->y_tol;   // cNm, tolerance in %
 //
 //   store.start_new_tracker(prg, /*tool_from_unit*/ true, rows.size());  // a report of its own rows
