@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -205,6 +206,8 @@ private:
     // How long the last pass's redraw took: the next takes messages for less.
     std::chrono::nanoseconds _last_redraw{0};
     tk::Timer _give_back_timer;
+    static constexpr int GIVE_BACK_DELAY_MS = 250;
+    std::jthread _give_back_thread;  // joined when done with, at the latest by ~Gui
 
     // connection
     void _call_connect(const std::string& ipaddr);

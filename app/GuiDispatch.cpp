@@ -67,9 +67,9 @@ void Gui::process() {
             _behind = true;
         } else if (_behind) {
             _behind = false;
-            // Once the window is idle: the pass that caught up (often the
-            // one that shows the result) need not wait for it.
-            _give_back_timer = tk::after_idle([this] { _give_back_memory(); });
+            // A moment later: the pass that caught up (often the one that
+            // shows the result) and the drawings that follow it come first.
+            _give_back_timer = tk::after(GIVE_BACK_DELAY_MS, [this] { _give_back_memory(); });
         }
     }
     if (!_flag_connected_curr) return;
@@ -80,10 +80,14 @@ void Gui::process() {
 
 // After a flood the memory of its messages is free but still held by the
 // allocator, most of it in the worker thread's arena; once the window has
-// caught up it goes back to the system.
+// caught up it goes back to the system. On a thread of its own: the
+// allocator gives it back run of pages by run of pages, tens of
+// milliseconds the window need not wait for. That thread shares nothing
+// but the allocator, which locks itself.
 void Gui::_give_back_memory() {
 #if defined(__GLIBC__)
-    malloc_trim(0);
+    if (_give_back_thread.joinable()) _give_back_thread.join();
+    _give_back_thread = std::jthread([] { malloc_trim(0); });
 #endif
 }
 

@@ -193,9 +193,13 @@ void BM_TenSecondFlood(benchmark::State& state) {
             if (std::chrono::steady_clock::now() - t0 > FLOOD + std::chrono::seconds(60)) break;
         }
         sender.join();
-        for (int i = 0; i < 10; ++i) {  // the passes after the measure
+        // A second of the program's own passes after the measure: the memory
+        // of a flood goes back a moment after the window caught up.
+        const auto after = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - after < std::chrono::seconds(1)) {
             gui.process();
-            pump();
+            longest_event = std::max(longest_event, pump());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         const double rss_after = resident_bytes();
         const auto m = gui.acq_chart_obj->find_measure(0);
