@@ -51,17 +51,16 @@ void Points::erase(size_t i) {
     if (i >= size()) throw std::out_of_range("no such point");
     _x.erase_at(i);
     _y.erase_at(i);
-    ++_edits;
-    // Every later point moved: the index starts over when next read.
-    _blocks.reset();
-    _bounded = 0;
-    _nonfinite = 0;
-    _has_bounds = _stale_bounds = false;
+    forget_index();  // every later point moved
 }
 
 void Points::clear() {
     _x.clear();
     _y.clear();
+    forget_index();
+}
+
+void Points::forget_index() {
     ++_edits;
     _blocks.reset();
     _bounded = 0;

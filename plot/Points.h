@@ -54,6 +54,7 @@ public:
 private:
     void index() const;  // takes in the points appended since the last read
     void rebound() const;
+    void forget_index();  // an edit moved points: the index starts over when next read
 
     GrowingArray<double> _x, _y;
     std::uint64_t _edits = 0;
