@@ -199,8 +199,9 @@ private:
     void _fit_queue_bound(std::size_t taken, std::chrono::nanoseconds spent);
     void _redraw_live();
     void _give_back_memory();
-    // Handling time per message, averaged over the busy passes; 0 until known.
-    double _message_cost_ns = 0;
+    // Handling time and messages of the recent passes (see _fit_queue_bound).
+    double _cost_time_ns = 0;
+    double _cost_messages = 0;
     // A pass left messages for the next one: the window is behind a flood.
     bool _behind = false;
     // How long the last pass's redraw took: the next takes messages for less.

@@ -92,16 +92,22 @@ void Gui::_give_back_memory() {
 }
 
 void Gui::_fit_queue_bound(std::size_t taken, std::chrono::nanoseconds spent) {
-    // A few messages say little about the cost of many.
-    constexpr std::size_t MIN_SAMPLE = 16;
-    if (taken >= MIN_SAMPLE) {
-        const double cost = static_cast<double>(spent.count()) / static_cast<double>(taken);
-        _message_cost_ns = _message_cost_ns > 0 ? 0.875 * _message_cost_ns + 0.125 * cost : cost;
+    // Time and messages of the recent passes, the older ones weighing less:
+    // a pass counts by its messages, so a short one that met a slow moment
+    // (the first write of a fresh page of memory) cannot make the cost of
+    // every message look a hundred times higher.
+    constexpr double KEEP = 0.875;
+    if (taken > 0) {
+        _cost_time_ns = KEEP * _cost_time_ns + static_cast<double>(spent.count());
+        _cost_messages = KEEP * _cost_messages + static_cast<double>(taken);
     }
-    // Until a busy pass has measured the cost, the bound stays at its least.
+    // A few messages say little about the cost of many: until enough were
+    // measured, the bound stays at its least.
+    constexpr double MIN_SAMPLE = 16;
     std::size_t bound = QUEUE_BOUND_MIN;
-    if (_message_cost_ns > 0) {
-        const double fits = static_cast<double>(std::chrono::nanoseconds(QUEUE_WORK).count()) / _message_cost_ns;
+    if (_cost_messages >= MIN_SAMPLE && _cost_time_ns > 0) {
+        const double cost_ns = _cost_time_ns / _cost_messages;
+        const double fits = static_cast<double>(std::chrono::nanoseconds(QUEUE_WORK).count()) / cost_ns;
         bound = fits < static_cast<double>(QUEUE_BOUND_MAX) ? static_cast<std::size_t>(fits) : QUEUE_BOUND_MAX;
         bound = std::max(bound, QUEUE_BOUND_MIN);
     }
