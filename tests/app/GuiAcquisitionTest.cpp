@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -633,6 +634,41 @@ TEST(GuiAcquisition, ResultsMenuExportsThePickedRowsCurve) {
 }
 
 }  // namespace
+
+// The queue's bound is about a second of the window's work. A pass of a few
+// messages with one slow among them (a large batch here; in a flood, the
+// first write of a fresh page of memory) says little about the cost of the
+// next hundred thousand: the bound must not collapse under the messages
+// already waiting.
+TEST(GuiAcquisition, OneSlowMessageDoesNotCollapseTheQueueBound) {
+    AcqRig rig;
+    rig.receive(start({.id = 0, .ttm = Gui::GLOBAL_MODE_FREERUN}));
+    std::int64_t number = 0;
+    const auto batch = [&](int samples) {
+        std::vector<Sample> v(static_cast<std::size_t>(samples));
+        for (Sample& s : v) {
+            ++number;
+            s = {number, static_cast<double>(number % 1000), 0.001 * static_cast<double>(number)};
+        }
+        rig.g_queue.put(make_message(QCode_e::APPEND_SAMPLES, std::int64_t{0}, std::move(v)));
+    };
+    constexpr int FLOOD = 50000;
+    for (int b = 0; b < FLOOD; ++b) batch(10);
+    const auto start = std::chrono::steady_clock::now();
+    while (!rig.g_queue.empty()) rig.gui->process();
+    const auto per_message = (std::chrono::steady_clock::now() - start) / FLOOD;
+    const std::size_t before = rig.g_queue.bound();
+    ASSERT_GT(before, Gui::QUEUE_BOUND_MIN) << "the flood measured the cost";
+    for (int b = 0; b < 15; ++b) batch(10);
+    // The sixteenth message takes about a whole pass's time, in whatever
+    // build: as many samples as that many ordinary messages carry.
+    const auto as_many = Gui::PASS_TIME_BUDGET / std::max(per_message, std::chrono::steady_clock::duration{1});
+    batch(static_cast<int>(std::clamp<std::int64_t>(10 * as_many, 1000, 5000000)));
+    rig.gui->process();
+    ASSERT_TRUE(rig.g_queue.empty()) << "one pass took them all";
+    EXPECT_GE(rig.g_queue.bound(), before / 4) << "bound before: " << before;
+    EXPECT_EQ(rig.live().only_one_measure().sample_cnt(), static_cast<int>(number));
+}
 
 TEST(GuiAcquisition, AFloodIsTakenOverSeveralPassesInOrder) {
     // Far more batches than one pass may take: each pass stops after its
