@@ -13,34 +13,11 @@ void say(std::string_view what, std::string_view error) { std::cout << what << e
 
 }  // namespace
 
-Measure::Measure(const Measure& other)
-    : y_upper_lim(other.y_upper_lim),
-      y_lower_lim(other.y_lower_lim),
-      y_target(other.y_target),
-      y_tol(other.y_tol),
-      unit(other.unit),
-      _id(other._id),
-      _x_list(other._x_list),
-      _points(std::make_shared<plot::Points>(*other._points)),
-      _max(other._max),
-      _max_idx(other._max_idx),
-      _t_max(other._t_max),
-      _t_max_known(other._t_max_known),
-      _edits(other._edits) {}
-
-Measure& Measure::operator=(const Measure& other) {
-    if (this != &other) {
-        Measure copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
 void Measure::append_sample(const Sample& sample_tuple) {
-    if (_t_max_known && (_points->empty() || _t_max < sample_tuple.seconds)) _t_max = sample_tuple.seconds;
-    _points->append(sample_tuple.seconds, sample_tuple.torque);
+    if (_t_max_known && (points().empty() || _t_max < sample_tuple.seconds)) _t_max = sample_tuple.seconds;
+    points().append(sample_tuple.seconds, sample_tuple.torque);
     _x_list.push_back(static_cast<std::int32_t>(sample_tuple.number));
-    if (_points->size() == 1) {
+    if (points().size() == 1) {
         _max = sample_tuple.torque;
         _max_idx = 0;
     } else if (sample_tuple.torque > _max) {
@@ -50,7 +27,7 @@ void Measure::append_sample(const Sample& sample_tuple) {
 }
 
 double Measure::t_max() const {
-    if (_points->empty()) return 0.0;
+    if (points().empty()) return 0.0;
     if (!_t_max_known) {
         _t_max = *std::max_element(t_list().begin(), t_list().end());
         _t_max_known = true;
@@ -94,7 +71,7 @@ bool Measure::substitute_sample(const Sample& sample_tuple, int idx) {
         else if (old_t == _t_max)
             _t_max_known = false;
     }
-    _points->set(i, sample_tuple.seconds, sample_tuple.torque);
+    points().set(i, sample_tuple.seconds, sample_tuple.torque);
     _x_list[i] = static_cast<std::int32_t>(sample_tuple.number);
     ++_edits;
     const double torque = sample_tuple.torque;
@@ -116,7 +93,7 @@ bool Measure::substitute_sample(const Sample& sample_tuple, int idx) {
 }
 
 bool Measure::remove_sample(std::optional<int> idx) {
-    if (_points->empty()) {
+    if (points().empty()) {
         say("remove_sample exception: ", "empty measure");
         return false;
     }
@@ -124,11 +101,11 @@ bool Measure::remove_sample(std::optional<int> idx) {
     if (at < 0 || at >= sample_cnt()) return true;
     _t_max_known = false;
     const auto i = static_cast<std::size_t>(at);
-    _points->erase(i);
+    points().erase(i);
     _x_list.erase_at(i);
     ++_edits;
     if (at == _max_idx) {
-        if (_points->empty()) {
+        if (points().empty()) {
             say("remove_sample exception: ", "no sample left");
             return false;
         }
@@ -143,7 +120,7 @@ void Measure::clear() {
     _t_max_known = true;
     _t_max = 0.0;
     ++_edits;
-    _points->clear();
+    points().clear();
     _x_list.clear();
     _id = 0;
     _max = 0.0;
@@ -156,7 +133,7 @@ void Measure::clear() {
 
 void Measure::shrink_to_fit() {
     // Only the room beyond the samples goes: a line drawing them sees the same values.
-    _points->shrink_to_fit();
+    points().shrink_to_fit();
     _x_list.shrink_to_fit();
 }
 

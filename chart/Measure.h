@@ -43,11 +43,6 @@
 class Measure {
 public:
     Measure() = default;
-    // A copy has points of its own: lines drawing the original never see it.
-    Measure(const Measure& other);
-    Measure& operator=(const Measure& other);
-    Measure(Measure&&) noexcept = default;
-    Measure& operator=(Measure&&) noexcept = default;
 
     // Appends time, number and torque; keeps the peak without scanning.
     void append_sample(const Sample& sample_tuple);
@@ -72,12 +67,12 @@ public:
     int id() const { return _id; }
     // Read like vectors (size, [], back, span); growth never copies them.
     const plot::GrowingArray<std::int32_t>& x_list() const { return _x_list; }
-    const plot::GrowingArray<double>& y_list() const { return _points->y(); }
-    const plot::GrowingArray<double>& t_list() const { return _points->x(); }
+    const plot::GrowingArray<double>& y_list() const { return _own.points->y(); }
+    const plot::GrowingArray<double>& t_list() const { return _own.points->x(); }
     // Times and torques as a line draws them (line->share_data): no copy, and
     // every later change of the measure is what the line shows (line->sync()).
-    std::shared_ptr<const plot::Points> shared_points() const { return _points; }
-    int sample_cnt() const { return static_cast<int>(_points->size()); }
+    std::shared_ptr<const plot::Points> shared_points() const { return _own.points; }
+    int sample_cnt() const { return static_cast<int>(_own.points->size()); }
     double max() const { return _max; }
     // The latest time of the curve (the first of equal ones as std::max_element
     // finds it), kept while appending; 0 on an empty measure.
@@ -101,8 +96,20 @@ private:
 
     int _id = 0;
     plot::GrowingArray<std::int32_t> _x_list;
-    // Never null; shared with the lines that draw it.
-    std::shared_ptr<plot::Points> _points = std::make_shared<plot::Points>();
+    // Shared with the lines that draw them; a copy of the measure (moved ones
+    // too: never left without points) gets points of its own.
+    struct OwnPoints {
+        std::shared_ptr<plot::Points> points = std::make_shared<plot::Points>();
+        OwnPoints() = default;
+        OwnPoints(const OwnPoints& other) : points(std::make_shared<plot::Points>(*other.points)) {}
+        OwnPoints& operator=(const OwnPoints& other) {
+            if (this != &other) points = std::make_shared<plot::Points>(*other.points);
+            return *this;
+        }
+    };
+    OwnPoints _own;
+    plot::Points& points() { return *_own.points; }
+    const plot::Points& points() const { return *_own.points; }
     double _max = 0.0;
     int _max_idx = 0;
     mutable double _t_max = 0.0;
