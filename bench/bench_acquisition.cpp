@@ -131,6 +131,19 @@ void connect(LmxApp& app, FakeUnit& unit) {
     }
 }
 
+// The whole program on its own window against a fake unit on loopback,
+// running; an offer to download is declined.
+struct ProgramOnFakeUnit {
+    FakeUnit unit;
+    RecordingDialogs dialogs;
+    LmxApp app{LmxAppOptions{.gui = {.dialogs = &dialogs, .exit_process = [](int) {}, .sleep = [](double) {}},
+                             .unit_port = unit.port()}};
+    ProgramOnFakeUnit() {
+        dialogs.answers = {ANSWER_NO};
+        app.run();
+    }
+};
+
 Bytes torque_run(int first, int count) {
     Bytes out;
     out.reserve(static_cast<std::size_t>(count) * 4);
@@ -150,13 +163,10 @@ Bytes tightening_end() {
 void BM_TenSecondFlood(benchmark::State& state) {
     constexpr auto FLOOD = std::chrono::seconds(10);
     for (auto _ : state) {
-        FakeUnit unit;
-        RecordingDialogs dialogs;
-        dialogs.answers = {ANSWER_NO};
         const double rss_start = resident_bytes();
-        LmxApp app({.gui = {.dialogs = &dialogs, .exit_process = [](int) {}, .sleep = [](double) {}},
-                    .unit_port = unit.port()});
-        app.run();
+        ProgramOnFakeUnit program;
+        FakeUnit& unit = program.unit;
+        LmxApp& app = program.app;
         Gui& gui = *app.gui_obj;
         connect(app, unit);
         unitmsg::AcqStart a;
@@ -280,12 +290,9 @@ void BM_IdleConnectedCpu(benchmark::State& state) {
             bare = loop_cpu_percent(span);
             timer.cancel();
         }
-        FakeUnit unit;
-        RecordingDialogs dialogs;
-        dialogs.answers = {ANSWER_NO};
-        LmxApp app({.gui = {.dialogs = &dialogs, .exit_process = [](int) {}, .sleep = [](double) {}},
-                    .unit_port = unit.port()});
-        app.run();
+        ProgramOnFakeUnit on_unit;
+        FakeUnit& unit = on_unit.unit;
+        LmxApp& app = on_unit.app;
         connect(app, unit);
         double program = 0;
         {
@@ -306,12 +313,9 @@ void BM_IdleConnectedCpu(benchmark::State& state) {
 void BM_WholeProgramFedByFakeUnit(benchmark::State& state) {
     const int samples = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        FakeUnit unit;
-        RecordingDialogs dialogs;
-        dialogs.answers = {ANSWER_NO};
-        LmxApp app({.gui = {.dialogs = &dialogs, .exit_process = [](int) {}, .sleep = [](double) {}},
-                    .unit_port = unit.port()});
-        app.run();
+        ProgramOnFakeUnit program;
+        FakeUnit& unit = program.unit;
+        LmxApp& app = program.app;
         Gui& gui = *app.gui_obj;
         connect(app, unit);
         unitmsg::AcqStart a;
