@@ -15,15 +15,21 @@ namespace tk {
 namespace {
 unsigned long g_next_id = 0;
 std::string fresh_name() { return "marvane_img" + std::to_string(++g_next_id); }
+
+// A photo of a fresh name from "-file" or "-data"; the reader Tk picks unless
+// a format is given.
+std::string create_photo(const char* source_option, const Obj& source, std::string_view format) {
+    std::string name = fresh_name();
+    if (format.empty())
+        call({"image", "create", "photo", name, source_option, source});
+    else
+        call({"image", "create", "photo", name, source_option, source, "-format", format});
+    return name;
+}
 }  // namespace
 
 Photo Photo::from_file(const std::string& path, std::string_view format) {
-    std::string name = fresh_name();
-    if (format.empty())
-        call({"image", "create", "photo", name, "-file", path});
-    else
-        call({"image", "create", "photo", name, "-file", path, "-format", format});
-    return Photo(name);
+    return Photo(create_photo("-file", path, format));
 }
 
 Photo Photo::from_data(std::span<const std::uint8_t> bytes, std::string_view format) {
@@ -33,12 +39,7 @@ Photo Photo::from_data(std::span<const std::uint8_t> bytes, std::string_view for
     // One binary value (a byte array): the readers get the bytes as they
     // are, with no text conversion on the way.
     Obj data = Obj::borrow(Tcl_NewByteArrayObj(bytes.data(), static_cast<int>(bytes.size())));
-    std::string name = fresh_name();
-    if (format.empty())
-        call({"image", "create", "photo", name, "-data", data});
-    else
-        call({"image", "create", "photo", name, "-data", data, "-format", format});
-    return Photo(name);
+    return Photo(create_photo("-data", data, format));
 }
 
 Photo Photo::blank(int width, int height) {
