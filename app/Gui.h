@@ -220,6 +220,16 @@ private:
     void _qcode_incompatible_unit(const Message& packet);
 
     // transfers
+    // True (after telling the operator) while a download or an upload is under
+    // way, whether or not its progress box is still shown: `command` names what
+    // was refused ("Download", "Upload", "Import from file").
+    bool _refuse_during_transfer(const std::string& command);
+    // The transfer has its outcome: its progress box goes and commands may
+    // start another.
+    void _end_transfer();
+    // What a run's last report says of the transfer it cut short, if any:
+    // `pos` is where the transfer's items begin, `why` how the link ended.
+    std::string _cut_transfer_text(const Message& packet, std::size_t pos, const std::string& why) const;
     bool _confirm_replace_config();
     void _start_download();
     void _open_progress(const std::string& title);
@@ -271,6 +281,10 @@ private:
     void _put(Message m);
     void _sleep(double seconds);
     FileDialogOptions _config_dialog(const std::string& title) const;
+
+    // The transfer under way (DOWNLOAD_FROM_UNIT or UPLOAD_TO_UNIT) from its
+    // start until its outcome arrives.
+    std::optional<QCode_e> _transfer;
 
     std::unique_ptr<Dialogs> _own_dialogs;
     std::unique_ptr<Keystrokes> _own_keystrokes;

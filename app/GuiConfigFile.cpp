@@ -73,6 +73,7 @@ bool Gui::call_save() {
 }
 
 void Gui::call_load() {
+    if (_refuse_during_transfer("Import from file")) return;
     try {
         const std::string path = _dialogs.ask_open_filename(_config_dialog("Import from file"));
         if (path.empty()) return;

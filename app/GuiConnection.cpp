@@ -59,6 +59,8 @@ void Gui::_qcode_connected(const Message& packet) {
 
     _flag_connected_curr = true;
     _flag_disconnection_happened = false;
+    // A new run: no transfer of an earlier one can still be under way.
+    _transfer.reset();
     _offer_download_on_connect(ipaddr);
 }
 
@@ -69,14 +71,24 @@ void Gui::_offer_download_on_connect(const std::string& ipaddr) {
     if (_confirm_replace_config()) _start_download();
 }
 
+// A transfer cut short by the link's end is told in the same box, on its own
+// line: the operator learns that it did not complete and what that means.
 void Gui::_qcode_connection_failed(const Message& packet) {
-    _dialogs.show_error("Error", "Failed to connect to " + packet.get<std::string>(1) + "!");
     _flag_connected_curr = false;
-    _close_progress();
+    const std::string cut = _cut_transfer_text(packet, 2, "the link was lost");
+    _end_transfer();
+    std::string text = "Failed to connect to " + packet.get<std::string>(1) + "!";
+    if (!cut.empty()) text += "\n" + cut;
+    _dialogs.show_error("Error", text);
 }
 
-void Gui::_qcode_disconnected(const Message&) {
-    if (_flag_connected_curr) _dialogs.show_info("Info", "Disconnected!");
+void Gui::_qcode_disconnected(const Message& packet) {
+    const std::string cut = _cut_transfer_text(packet, 1, "the link was closed");
+    _end_transfer();
+    if (!cut.empty())
+        _dialogs.show_error("Error", "Disconnected!\n" + cut);
+    else if (_flag_connected_curr)
+        _dialogs.show_info("Info", "Disconnected!");
     _flag_connected_curr = false;
     _flag_disconnection_happened = true;
 }
@@ -89,13 +101,13 @@ void Gui::_qcode_incompatible_unit(const Message& packet) {
             text = "Unknown unit connected!";
             break;
         case QCode_e::INCOMPATIBLE_FW_MINOR:
-            text = incompatible + "\nThis version of Marvane requires firmware versions >= " +
-                   packet.get<std::string>(1) + ".";
+            text = incompatible +
+                   "\nThis version of Marvane requires firmware versions >= " + packet.get<std::string>(1) + ".";
             break;
         case QCode_e::INCOMPATIBLE_FW_MAJOR: {
             const std::string& required = packet.get<std::string>(1);
-            text = incompatible + "\nThis version of Marvane requires firmware revision >=" +
-                   required.substr(0, required.find('.'));
+            text = incompatible +
+                   "\nThis version of Marvane requires firmware revision >=" + required.substr(0, required.find('.'));
             break;
         }
         default:

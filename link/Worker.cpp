@@ -142,10 +142,10 @@ void Worker::_process() {
             }
         } catch (const std::exception& e) {
             std::cerr << "Worker: run ended by an error: " << e.what() << std::endl;
-            end = RunEnd{make_message(QCode_e::CONNECTION_FAILED, run.ip_addr), true};
+            end = RunEnd{_with_cut_transfer(make_message(QCode_e::CONNECTION_FAILED, run.ip_addr)), true};
         } catch (...) {
             std::cerr << "Worker: run ended by an unknown error" << std::endl;
-            end = RunEnd{make_message(QCode_e::CONNECTION_FAILED, run.ip_addr), true};
+            end = RunEnd{_with_cut_transfer(make_message(QCode_e::CONNECTION_FAILED, run.ip_addr)), true};
         }
     }
     if (end.drain) _drop_commands();
@@ -177,14 +177,14 @@ std::optional<Worker::RunEnd> Worker::_pass(Run& run) {
         // The link worked: the operator must hear what went wrong instead.
         if (const int missing = c.GetDownloadMissing(); missing > 0)
             return RunEnd{make_message(QCode_e::DOWNLOAD_INCOMPLETE, run.ip_addr, std::int64_t{missing}), true};
-        return RunEnd{make_message(QCode_e::CONNECTION_FAILED, run.ip_addr), true};
+        return RunEnd{_with_cut_transfer(make_message(QCode_e::CONNECTION_FAILED, run.ip_addr)), true};
     }
 
     _flag_connected_curr = c.GetConnectState();
     if (_flag_connected_curr != _flag_connected_prev) {
         if (!_flag_connected_curr) {
             _flag_connected_prev = false;
-            return RunEnd{Message(QCode_e::DISCONNECTED), true};
+            return RunEnd{_with_cut_transfer(Message(QCode_e::DISCONNECTED)), true};
         }
         _firmware_check(run);
         _flag_connected_prev = _flag_connected_curr;
@@ -301,6 +301,7 @@ std::optional<Worker::RunEnd> Worker::_command(Run& run, Message& msg, double& s
             c.SetCommand(ZPC_CMD_START_CONNECTION);
             break;
         case QCode_e::DOWNLOAD_FROM_UNIT:
+            if (_refuse_second_transfer(msg.code)) break;
             if (_flag_connected_curr) {
                 c.SetCommand(ZPC_CMD_DOWNLOAD_REQ);
                 _flag_downloading_curr = true;
@@ -308,6 +309,7 @@ std::optional<Worker::RunEnd> Worker::_command(Run& run, Message& msg, double& s
             }
             break;
         case QCode_e::UPLOAD_TO_UNIT:
+            if (_refuse_second_transfer(msg.code)) break;
             if (_flag_connected_curr) _upload(msg);
             break;
         case QCode_e::DISCONNECT:
@@ -321,6 +323,33 @@ std::optional<Worker::RunEnd> Worker::_command(Run& run, Message& msg, double& s
             break;
     }
     return std::nullopt;
+}
+
+// A transfer owns the client's records until it has ended: a second one
+// started over it would mix the PC's configuration and the unit's in both.
+bool Worker::_refuse_second_transfer(QCode_e requested) const {
+    if (!_flag_downloading_curr && !_flag_uploading_curr) return false;
+    std::cout << "Worker: " << qcode_name(requested) << " refused, "
+              << (_flag_downloading_curr ? "a download" : "an upload") << " is under way" << std::endl;
+    return true;
+}
+
+// A run that ends with a transfer under way says which one and how far it
+// came, so that the operator learns that it did not complete.
+Message Worker::_with_cut_transfer(Message report) const {
+    const ZPC_ClientManage* c = _zpc_client.get();
+    if (_flag_downloading_curr) {
+        // A request the client has not taken yet (it waits for the client to be
+        // idle) has moved nothing; the counts are still the last transfer's.
+        const bool started = c && c->GetCommand() != ZPC_CMD_DOWNLOAD_REQ;
+        report.payload.emplace_back(std::int64_t{QCode_e::DOWNLOAD_FROM_UNIT});
+        report.payload.emplace_back(std::int64_t{started ? c->GetDownloadReceived() : 0});
+    } else if (_flag_uploading_curr) {
+        const bool started = c && c->GetCommand() != ZPC_CMD_UPLOAD_REQ;
+        report.payload.emplace_back(std::int64_t{QCode_e::UPLOAD_TO_UNIT});
+        report.payload.emplace_back(std::int64_t{started ? c->GetUploadAcknowledged() : 0});
+    }
+    return report;
 }
 
 // Sleeps on the run's clock, but any new command ends the sleep at once so that
@@ -530,13 +559,8 @@ void Worker::_result(Run& run) {
         ++_group_measure_id;
         group_id_incremented = true;
     }
-    std::vector<double> values{cm,
-                               cmk,
-                               avg,
-                               std_dev,
-                               actual,
-                               static_cast<double>(prg_curr),
-                               static_cast<double>(_group_measure_id)};
+    std::vector<double> values{
+        cm, cmk, avg, std_dev, actual, static_cast<double>(prg_curr), static_cast<double>(_group_measure_id)};
     g_queue.put(make_message(QCode_e::APPEND_TABLE_DATA, _measure_id, t, std::move(values), group_id_incremented));
     ++_measure_id;
     _samples_cnt = 0;
@@ -550,5 +574,5 @@ Worker::RunEnd Worker::_watchdog_exit(Run& run) {
     _samples_cnt = 0;
     ++_group_measure_id;
     ++_measure_id;
-    return RunEnd{Message(QCode_e::DISCONNECTED), true};
+    return RunEnd{_with_cut_transfer(Message(QCode_e::DISCONNECTED)), true};
 }

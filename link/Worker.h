@@ -9,6 +9,10 @@
 // worker thread; the two queues are the only thing both threads touch, and
 // every message carries values.
 //
+// One transfer at a time: a download or an upload asked for while one is under
+// way is refused (a console line says so), and a run that ends with one under
+// way tells which one and how far it came in its last report.
+//
 // g_queue's bound (MessageQueue::set_bound, set by the window) holds the
 // worker back: while the window is that far behind, the worker reads nothing
 // from the unit, and that time counts toward none of the link's time-outs.
@@ -67,6 +71,8 @@ private:
     std::optional<RunEnd> _command(Run& run, Message& msg, double& sleep_s, bool& disconnect_accepted);
     void _sleep(Run& run, double seconds);
     void _upload(const Message& msg);
+    bool _refuse_second_transfer(QCode_e requested) const;
+    Message _with_cut_transfer(Message report) const;
     void _firmware_check(Run& run);
     void _poll_download(const Run& run);
     void _poll_upload(const Run& run);

@@ -291,6 +291,7 @@ void ZPC_ClientManage::_step_idle() {
             return;
         }
         _send_command_word(ZPC_CMD_UPLOAD_REQ);
+        _upload_acked = 0;
         PrevState = ZPC_CLIENT_IDLE;
         State = ZPC_CLIENT_WAIT_CONFIRM_UPLOAD;
         return;
@@ -533,6 +534,10 @@ void ZPC_ClientManage::_step_result_info() {
 
 // ------------------------------------------------------------------ download and upload
 
+int ZPC_ClientManage::GetDownloadReceived() const {
+    return static_cast<int>(std::count(_prgs_received.begin(), _prgs_received.end(), true));
+}
+
 void ZPC_ClientManage::_step_download_settings() {
     auto msg = _wait_message(ZPC_MSG_LEN_SETTINGS);
     if (!msg) return;
@@ -579,6 +584,7 @@ void ZPC_ClientManage::_step_wait_confirm_upload() {
         State = ZPC_CLIENT_UPLOAD_DATA_SETTINGS;
     } else if (word == ZPC_CMD_POS_RESP &&
                (PrevState == ZPC_CLIENT_UPLOAD_DATA_SETTINGS || PrevState == ZPC_CLIENT_UPLOAD_DATA_PROG)) {
+        if (PrevState == ZPC_CLIENT_UPLOAD_DATA_PROG) ++_upload_acked;
         State = ZPC_CLIENT_UPLOAD_DATA_PROG;
     } else if (word == ZPC_CMD_DENY_UPLOAD) {
         DenyUpload = true;

@@ -179,6 +179,11 @@ public:
     // Index of the program in transfer (download: last received; upload: being
     // sent, 200 at the end), for progress reports.
     int GetPrgIdx() const { return _prg_idx; }
+    // How far the current (or last) transfer came: the programs of a download
+    // received, the programs of an upload the unit acknowledged. What the
+    // operator is told when a transfer is cut short.
+    int GetDownloadReceived() const;
+    int GetUploadAcknowledged() const { return _upload_acked; }
 
     // --- read-only views for diagnostics and tests ---
     ZPC_ManageState_e GetPrevState() const { return PrevState; }
@@ -287,6 +292,7 @@ private:
 
     int _prg_idx = 0;
     int IdxUploadProg = 0;
+    int _upload_acked = 0;
     // Programs received in the current download, by index.
     std::vector<bool> _prgs_received;
 

@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "tests/app/GuiRig.h"
+#include "tests/app/UnitConfiguration.h"
 #include "tests/support/unit/FakeUnit.h"
 #include "tests/support/unit/UnitMessages.h"
 
@@ -49,35 +50,11 @@ struct Program {
     }
 };
 
-Bytes download_stream(Bytes& settings_part, std::vector<Bytes>& programs) {
-    unitmsg::Settings st;
-    st.language = 1;
-    st.resettype = 2;
-    st.barcode_mode = 1;
-    st.passcode = 1234;
-    st.passcode_on = true;
-    st.prgcurr = 5;
-    st.blockonusb = true;
-    Bytes all = unitmsg::settings(st);
-    settings_part.assign(all.begin() + 2, all.begin() + 31);
-    for (int i = 0; i < PRGS_NUM; ++i) {
-        unitmsg::Program p;
-        p.index = static_cast<std::uint16_t>(i);
-        p.descr = "PRG" + std::to_string(i + 1);
-        p.tqtarg = 200000 + static_cast<std::uint32_t>(i) * 10000;
-        p.screws = static_cast<std::uint16_t>(1 + i % 20);
-        const Bytes b = unitmsg::program(p);
-        programs.emplace_back(b.begin() + 2, b.begin() + 88);
-        all.insert(all.end(), b.begin(), b.end());
-    }
-    return all;
-}
-
 TEST(EndToEnd, DownloadUploadReconnectAndLinkLoss) {
     FakeUnit unit;
     RecordingDialogs dialogs;
-    LmxApp app({.gui = {.dialogs = &dialogs, .exit_process = [](int) {}, .sleep = [](double) {}},
-                .unit_port = unit.port()});
+    LmxApp app(
+        {.gui = {.dialogs = &dialogs, .exit_process = [](int) {}, .sleep = [](double) {}}, .unit_port = unit.port()});
     app.run();
     Program prog{app, dialogs};
     const std::string connected_box =
@@ -89,9 +66,10 @@ TEST(EndToEnd, DownloadUploadReconnectAndLinkLoss) {
     prog.unit_answers(unit);
     ASSERT_TRUE(prog.shows(connected_box));
     ASSERT_EQ(unit.next_word(WAIT_MS), 21) << "download asked for";
-    Bytes settings_part;
-    std::vector<Bytes> programs;
-    ASSERT_TRUE(unit.send_now(download_stream(settings_part, programs)));
+    const UnitConfiguration config = unit_configuration();
+    const Bytes& settings_part = config.settings_part;
+    const std::vector<Bytes>& programs = config.programs;
+    ASSERT_TRUE(unit.send_now(config.stream));
     ASSERT_TRUE(prog.shows("Info|Download completed!"));
     ASSERT_TRUE(unit.read_now(2 * 201, WAIT_MS).has_value()) << "each message acknowledged";
     GuiPrgs& prgs = *app.gui_obj->prgs_obj;

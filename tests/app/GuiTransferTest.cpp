@@ -70,8 +70,8 @@ TEST(GuiTransfer, DownloadAsksFirstOnlyWhenThePcConfigurationChanged) {
                       "unit.");
         }
         EXPECT_EQ(std::filesystem::exists(saved), !row.path.empty());
-        EXPECT_EQ(rig.sent_codes(), row.downloads ? std::vector<std::string>{"DOWNLOAD_FROM_UNIT"}
-                                                  : std::vector<std::string>{});
+        EXPECT_EQ(rig.sent_codes(),
+                  row.downloads ? std::vector<std::string>{"DOWNLOAD_FROM_UNIT"} : std::vector<std::string>{});
         EXPECT_EQ(toplevel_titled("Download").valid(), row.downloads);
     }
 }
@@ -257,6 +257,29 @@ TEST(GuiTransfer, LinkLostDuringADownloadClosesTheDialogAndKeepsTheForms) {
     EXPECT_EQ(boxes(rig.dialogs), std::vector<std::string>{"Error|Failed to connect to 127.0.0.1!"});
     invoke("Actions", "Download");
     EXPECT_EQ(rig.sent_codes(), std::vector<std::string>{"DOWNLOAD_FROM_UNIT"}) << "only the first";
+}
+
+TEST(GuiTransfer, ADisconnectBeforeAnAskedTransferBeganIsItsOutcomeAndFreesTheNext) {
+    const std::pair<const char*, std::string> rows[] = {
+        {"Download", "Download incomplete: the link was closed after 0 of 200 programs. Nothing was used."},
+        {"Upload",
+         "Upload incomplete: the link was closed at program 1 of 200. The unit may hold part of this upload: "
+         "upload again."},
+    };
+    for (const auto& [command, line] : rows) {
+        SCOPED_TRACE(command);
+        GuiRig rig;
+        rig.connect();
+        invoke("Actions", command);
+        const QCode_e code = std::string(command) == "Download" ? QCode_e::DOWNLOAD_FROM_UNIT : QCode_e::UPLOAD_TO_UNIT;
+        EXPECT_EQ(rig.sent_codes(), std::vector<std::string>{qcode_name(code)});
+        rig.receive(make_message(QCode_e::DISCONNECTED, std::int64_t{code}, std::int64_t{0}));
+        EXPECT_FALSE(toplevel_titled(command).valid());
+        EXPECT_EQ(boxes(rig.dialogs), std::vector<std::string>{"Error|Disconnected!\n" + line});
+        rig.connect();
+        invoke("Actions", command);
+        EXPECT_EQ(rig.sent_codes(), std::vector<std::string>{qcode_name(code)}) << "not refused";
+    }
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ unitmsg::Stats result(std::uint8_t ok, std::uint8_t nok) {
 // Plays one complete torque-target tightening of three samples; returns the
 // measure id of its acquisition start and its APPEND_TABLE_DATA.
 std::pair<std::int64_t, Message> tightening(Rig& rig, std::uint8_t ok, std::uint8_t nok) {
-    rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(torque_target(0)), torque_words({1000, 2000, 3000}),
-                                    unitmsg::end_word(), unitmsg::tqmax_text("3.00"),
-                                    unitmsg::stats(result(ok, nok))}));
+    rig.unit.send_now(
+        unitmsg::cat({unitmsg::acq_start(torque_target(0)), torque_words({1000, 2000, 3000}), unitmsg::end_word(),
+                      unitmsg::tqmax_text("3.00"), unitmsg::stats(result(ok, nok))}));
     const std::int64_t id = rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX).get<std::int64_t>(7);
     rig.expect(QCode_e::TQ_MAX_AS_STR);
     rig.expect(QCode_e::APPEND_SAMPLES);
@@ -133,11 +133,11 @@ TEST(WorkerAcq, TorqueTargetTighteningBatchesAndOrder) {
         EXPECT_EQ(table.get<std::int64_t>(1), 0);
         const auto& values = table.get<std::vector<double>>(3);
         ASSERT_EQ(values.size(), 7u);
-        EXPECT_DOUBLE_EQ(values[0], 1.5);    // cm
-        EXPECT_DOUBLE_EQ(values[2], 20.0);   // average, cNm
-        EXPECT_DOUBLE_EQ(values[4], 25.0);   // actual, cNm
-        EXPECT_DOUBLE_EQ(values[5], 12.0);   // program
-        EXPECT_DOUBLE_EQ(values[6], 1.0);    // group
+        EXPECT_DOUBLE_EQ(values[0], 1.5);   // cm
+        EXPECT_DOUBLE_EQ(values[2], 20.0);  // average, cNm
+        EXPECT_DOUBLE_EQ(values[4], 25.0);  // actual, cNm
+        EXPECT_DOUBLE_EQ(values[5], 12.0);  // program
+        EXPECT_DOUBLE_EQ(values[6], 1.0);   // group
         EXPECT_TRUE(table.get<bool>(4));
 
         // The next tightening is the next measure, numbered from 1 again.
@@ -201,9 +201,8 @@ TEST(WorkerAcq, AnUnfinishedTighteningLeavesNothingToTheNext) {
     ASSERT_TRUE(rig.wait_run_ended());
 
     rig.connect();
-    rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(torque_target(0)), torque_words(ramp(2)),
-                                    unitmsg::end_word(), unitmsg::tqmax_text("2.00"),
-                                    unitmsg::stats(result(2, 0))}));
+    rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(torque_target(0)), torque_words(ramp(2)), unitmsg::end_word(),
+                                    unitmsg::tqmax_text("2.00"), unitmsg::stats(result(2, 0))}));
     EXPECT_EQ(rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX).get<std::int64_t>(7), 0);
     rig.expect(QCode_e::TQ_MAX_AS_STR);
     EXPECT_EQ(numbers(rig.expect(QCode_e::APPEND_SAMPLES).get<std::vector<Sample>>(2)), range(1, 2));
@@ -302,11 +301,14 @@ TEST(WorkerAcq, WatchdogExpiryEndsTheRunAndAdvancesTheIds) {
         rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(row.acq), torque_words(ramp(row.samples))}));
         rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
         if (row.samples > 0) rig.expect(QCode_e::APPEND_SAMPLES);
-        rig.put(QCode_e::DOWNLOAD_FROM_UNIT);  // thrown away when the run ends
+        rig.put(QCode_e::DOWNLOAD_FROM_UNIT);  // never begins: the run's end says so
         rig.clock.advance_ms(row.limit_ms - 1);
         EXPECT_TRUE(rig.quiet()) << "expired before its limit";
         rig.clock.advance_ms(1);
-        EXPECT_EQ(rig.expect(QCode_e::DISCONNECTED).size(), 1u);
+        const Message end = rig.expect(QCode_e::DISCONNECTED);
+        ASSERT_EQ(end.size(), 3u);
+        EXPECT_EQ(end.get_int(1), QCode_e::DOWNLOAD_FROM_UNIT);
+        EXPECT_EQ(end.get_int(2), 0);
         EXPECT_TRUE(rig.wait_run_ended());
         EXPECT_TRUE(rig.unit.peer_closed_now(WAIT_MS));
 

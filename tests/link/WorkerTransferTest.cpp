@@ -26,13 +26,17 @@ std::vector<std::int64_t> one_to(std::int64_t n) {
 }
 
 // Default records; program 150 (item 151) with a tolerance that cannot be
-// packed when `bad_value`.
-Message upload_message(bool bad_value = false) {
+// packed when `bad_value`; every program named `descr` when given, and the
+// current program 9 then.
+Message upload_message(bool bad_value = false, const std::string& descr = {}) {
     std::vector<MsgItem> items;
-    items.emplace_back(SettingsData{});
+    SettingsData settings;
+    if (!descr.empty()) settings.set_datafield_value(settings.id_prgcurr, std::int64_t{9});
+    items.emplace_back(std::move(settings));
     for (int i = 0; i < CVARS_PRGS_NUM; ++i) {
         PrgsData p;
         if (bad_value && i == 149) p.set_datafield_value(p.id_tol, std::int64_t{-1});
+        if (!descr.empty()) p.set_datafield_value(p.id_descr, descr);
         items.emplace_back(std::move(p));
     }
     return Message(QCode_e::UPLOAD_TO_UNIT, std::move(items));
@@ -189,6 +193,111 @@ TEST(WorkerTransfer, TransferAskedDuringATighteningReportsNothingUntilItStarts) 
             rig.client_sends(unitmsg::u16(22));
             rig.unit.send_now(unitmsg::deny());
             EXPECT_EQ(progress_until(rig, QCode_e::UPLOAD_FORBIDDEN, end), one_to(1));
+        }
+    }
+}
+
+TEST(WorkerTransfer, ARunEndingBeforeAnAskedTransferBeganTellsThatNothingMoved) {
+    for (const QCode_e ask : {QCode_e::DOWNLOAD_FROM_UNIT, QCode_e::UPLOAD_TO_UNIT}) {
+        SCOPED_TRACE(code_name(ask));
+        Rig rig;
+        rig.connect();
+        // A whole transfer of the same kind first: the client's counts are the
+        // last transfer's until the next one begins.
+        Message end;
+        if (ask == QCode_e::DOWNLOAD_FROM_UNIT) {
+            rig.put(ask);
+            rig.client_sends(unitmsg::u16(21));
+            rig.unit.send_now(whole_download());
+            progress_until(rig, QCode_e::DOWNLOADED_DATA_AVAILABLE, end);
+            ASSERT_TRUE(rig.unit.read_now(2 * (1 + CVARS_PRGS_NUM), WAIT_MS).has_value());
+        } else {
+            rig.w_queue.put(upload_message());
+            rig.client_sends(unitmsg::u16(22));
+            for (int i = 0; i <= CVARS_PRGS_NUM; ++i) {
+                rig.unit.send_now(unitmsg::pos_resp());
+                ASSERT_TRUE(rig.unit.read_now(i == 0 ? 29 : 86, WAIT_MS).has_value());
+            }
+            rig.unit.send_now(unitmsg::pos_resp());
+            progress_until(rig, QCode_e::UPLOAD_TO_UNIT_ENDED, end);
+        }
+
+        // The transfer asked for during a tightening waits for it; its result
+        // never comes and the watchdog ends the run.
+        unitmsg::AcqStart acq;
+        acq.ttm_onoff = 1;
+        rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(acq), unitmsg::torque(1000)}));
+        rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
+        if (ask == QCode_e::DOWNLOAD_FROM_UNIT)
+            rig.put(ask);
+        else
+            rig.w_queue.put(upload_message());
+        ASSERT_TRUE(rig.commands_taken());
+        rig.clock.advance_ms(60000);
+        end = rig.expect(QCode_e::DISCONNECTED);
+        ASSERT_EQ(end.size(), 3u);
+        EXPECT_EQ(end.get_int(1), ask);
+        EXPECT_EQ(end.get_int(2), 0) << "nothing of this transfer moved";
+        EXPECT_TRUE(rig.wait_run_ended());
+    }
+}
+
+TEST(WorkerTransfer, ASecondTransferWhileOneRunsIsRefusedAndChangesNothing) {
+    constexpr int BEFORE = 66;  // programs moved before the second request
+    const Bytes download = whole_download();
+    const std::size_t head = 32 + BEFORE * 89;
+    for (const QCode_e running : {QCode_e::DOWNLOAD_FROM_UNIT, QCode_e::UPLOAD_TO_UNIT}) {
+        for (const QCode_e second : {QCode_e::DOWNLOAD_FROM_UNIT, QCode_e::UPLOAD_TO_UNIT}) {
+            SCOPED_TRACE(code_name(running) + " running, " + code_name(second) + " asked for");
+            Rig rig;
+            rig.connect();
+            testing::internal::CaptureStdout();
+            const bool downloading = running == QCode_e::DOWNLOAD_FROM_UNIT;
+            if (downloading) {
+                rig.put(running);
+                rig.client_sends(unitmsg::u16(21));
+                rig.unit.send_now(Bytes(download.begin(), download.begin() + static_cast<std::ptrdiff_t>(head)));
+                ASSERT_TRUE(rig.unit.read_now(2 * (1 + BEFORE), WAIT_MS).has_value());
+            } else {
+                rig.w_queue.put(upload_message());
+                rig.client_sends(unitmsg::u16(22));
+                for (int i = 0; i <= BEFORE; ++i) {
+                    rig.unit.send_now(unitmsg::pos_resp());
+                    ASSERT_TRUE(rig.unit.read_now(i == 0 ? 29 : 86, WAIT_MS).has_value());
+                }
+            }
+            if (second == QCode_e::DOWNLOAD_FROM_UNIT)
+                rig.put(second);
+            else
+                rig.w_queue.put(upload_message(false, "SECOND"));
+            ASSERT_TRUE(rig.commands_taken());
+
+            Message end;
+            if (downloading) {
+                rig.unit.send_now(Bytes(download.begin() + static_cast<std::ptrdiff_t>(head), download.end()));
+                progress_until(rig, QCode_e::DOWNLOADED_DATA_AVAILABLE, end);
+                ASSERT_TRUE(rig.unit.read_now(2 * (CVARS_PRGS_NUM - BEFORE), WAIT_MS).has_value());
+                const SettingsData& s = end.get<SettingsData>(1);
+                EXPECT_EQ(s.get_datafield_int(s.id_prgcurr), unitmsg::Settings{}.prgcurr) << "the unit's settings";
+                const auto& prgs = end.get<std::vector<PrgsData>>(2);
+                for (int i = 0; i < CVARS_PRGS_NUM; ++i)
+                    ASSERT_EQ(prgs[static_cast<std::size_t>(i)].get_datafield_text(prgs[0].id_descr),
+                              "P" + std::to_string(i));
+            } else {
+                for (int i = BEFORE + 1; i <= CVARS_PRGS_NUM; ++i) {
+                    rig.unit.send_now(unitmsg::pos_resp());
+                    const Bytes program = rig.unit.read_now(86, WAIT_MS).value_or(Bytes{});
+                    ASSERT_EQ(std::string(program.begin(), program.end()).find("SECOND"), std::string::npos);
+                }
+                rig.unit.send_now(unitmsg::pos_resp());
+                progress_until(rig, QCode_e::UPLOAD_TO_UNIT_ENDED, end);
+            }
+            EXPECT_TRUE(rig.quiet()) << "one outcome";
+            EXPECT_EQ(FakeUnit::hex(rig.unit.read_available_now(100)), "") << "the refused transfer sent nothing";
+            EXPECT_NE(testing::internal::GetCapturedStdout().find("Worker: " + code_name(second) + " refused, " +
+                                                                  (downloading ? "a download" : "an upload") +
+                                                                  " is under way"),
+                      std::string::npos);
         }
     }
 }
