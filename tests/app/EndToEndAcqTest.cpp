@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "tests/app/GuiRig.h"
+#include "tests/app/UnitSide.h"
 #include "tests/support/unit/FakeUnit.h"
 #include "tests/support/unit/UnitMessages.h"
 
@@ -20,9 +21,9 @@ struct Session {
     std::unique_ptr<LmxApp> app;
 
     Session() {
-        app = std::make_unique<LmxApp>(LmxAppOptions{
-            .gui = {.dialogs = &dialogs, .exit_process = [](int) {}, .sleep = [](double) {}},
-            .unit_port = unit.port()});
+        app = std::make_unique<LmxApp>(
+            LmxAppOptions{.gui = {.dialogs = &dialogs, .exit_process = [](int) {}, .sleep = [](double) {}},
+                          .unit_port = unit.port()});
         app->run();
     }
     Gui& gui() { return *app->gui_obj; }
@@ -35,18 +36,9 @@ struct Session {
     void connect() {
         dialogs.calls.clear();
         dialogs.answers = {ANSWER_NO};
-        invoke("Actions", "Connect");
-        ASSERT_TRUE(gui().popup_connect);
-        const tk::Widget entry = gui().popup_connect->entry_ip;
-        entry.call({"delete", 0, "end"});
-        entry.call({"insert", 0, "127.0.0.1"});
-        gui().popup_connect->btn_connect.call({"invoke"});
+        connect_through_dialog(gui(), "127.0.0.1");
         ASSERT_TRUE(unit.accept_now(WAIT_MS));
-        ASSERT_EQ(next_word(), 20);
-        unitmsg::Intro intro;
-        intro.fw = "0H.00.21";
-        ASSERT_TRUE(unit.send_now(unitmsg::intro(intro)));
-        ASSERT_EQ(next_word(), 71);
+        unit_answers_intro(unit, "0H.00.21", WAIT_MS);
         ASSERT_TRUE(pump_until([&] { return gui()._flag_connected_curr; }));
     }
     static unitmsg::AcqStart acq(std::uint16_t screws) {

@@ -7,7 +7,7 @@
 
 #include "app/Application.h"
 #include "tests/app/GuiRig.h"
-#include "tests/app/UnitConfiguration.h"
+#include "tests/app/UnitSide.h"
 #include "tests/support/unit/FakeUnit.h"
 #include "tests/support/unit/UnitMessages.h"
 
@@ -29,24 +29,11 @@ struct Program {
             },
             std::chrono::milliseconds(WAIT_MS));
     }
-    // Connect, the address typed into the real dialog and submitted.
-    void connect_to(const std::string& address) {
-        invoke("Actions", "Connect");
-        ASSERT_TRUE(app.gui_obj->popup_connect);
-        const tk::Widget entry = app.gui_obj->popup_connect->entry_ip;
-        entry.call({"delete", 0, "end"});
-        entry.call({"insert", 0, address});
-        app.gui_obj->popup_connect->btn_connect.call({"invoke"});
-    }
+    void connect_to(const std::string& address) { connect_through_dialog(*app.gui_obj, address); }
     // The unit takes the connection and answers the intro; the worker accepts it.
     void unit_answers(FakeUnit& unit) {
         ASSERT_TRUE(unit.accept_now(WAIT_MS));
-        ASSERT_EQ(unit.next_word(WAIT_MS), 20);
-        unitmsg::Intro intro;
-        intro.fw = "0H.00.21";
-        intro.model = "TD-E2E";
-        ASSERT_TRUE(unit.send_now(unitmsg::intro(intro)));
-        ASSERT_EQ(unit.next_word(WAIT_MS), 71) << "result information asked for";
+        unit_answers_intro(unit, "0H.00.21", WAIT_MS);
     }
 };
 

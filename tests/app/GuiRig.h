@@ -51,8 +51,7 @@ inline std::vector<std::string> entries_of(const tk::Widget& menu) {
     std::vector<std::string> out;
     const int last = menu.call({"index", "end"}).to_int();
     for (int i = 0; i <= last; ++i)
-        out.push_back(menu.call({"type", i}).str() == "separator" ? "-"
-                                                                   : menu.call({"entrycget", i, "-label"}).str());
+        out.push_back(menu.call({"type", i}).str() == "separator" ? "-" : menu.call({"entrycget", i, "-label"}).str());
     return out;
 }
 
@@ -66,6 +65,16 @@ inline void invoke(const std::string& menu, const std::string& entry) {
             return;
         }
     ADD_FAILURE() << "no entry " << entry << " in " << menu;
+}
+
+// Actions > Connect, the address typed into the connection dialog and submitted.
+inline void connect_through_dialog(const Gui& gui, const std::string& address) {
+    invoke("Actions", "Connect");
+    ASSERT_TRUE(gui.popup_connect);
+    const tk::Widget entry = gui.popup_connect->entry_ip;
+    entry.call({"delete", 0, "end"});
+    entry.call({"insert", 0, address});
+    gui.popup_connect->btn_connect.call({"invoke"});
 }
 
 // A toplevel whose title reads `title`, or an invalid widget.

@@ -11,7 +11,7 @@
 #include "app/ConfigFile.h"
 #include "link/Worker.h"
 #include "tests/app/GuiRig.h"
-#include "tests/app/UnitConfiguration.h"
+#include "tests/app/UnitSide.h"
 #include "tests/support/unit/FakeUnit.h"
 
 using namespace apptest;
@@ -59,21 +59,12 @@ struct Link {
     // Connected through the dialog; the offered download declined.
     void connect() {
         rig.dialogs.answers = {ANSWER_NO};
-        invoke("Actions", "Connect");
-        ASSERT_TRUE(gui().popup_connect);
-        const tk::Widget entry = gui().popup_connect->entry_ip;
-        entry.call({"delete", 0, "end"});
-        entry.call({"insert", 0, "127.0.0.1"});
-        gui().popup_connect->btn_connect.call({"invoke"});
+        connect_through_dialog(gui(), "127.0.0.1");
         // A new run pauses for a second of its clock before the client's first
         // step; that second passes while nothing else is timed.
         for (int i = 0; i < WAIT_MS / 100 && !unit.accept_now(100); ++i) clock.advance_ms(1000);
         ASSERT_TRUE(unit.connected());
-        ASSERT_EQ(unit.next_word(WAIT_MS), 20);
-        unitmsg::Intro intro;
-        intro.fw = "0H.00.21";
-        ASSERT_TRUE(unit.send_now(unitmsg::intro(intro)));
-        ASSERT_EQ(unit.next_word(WAIT_MS), 71);
+        unit_answers_intro(unit, "0H.00.21", WAIT_MS);
         ASSERT_TRUE(pump_until([&] { return gui()._flag_connected_curr; }));
         rig.dialogs.calls.clear();
     }

@@ -56,6 +56,22 @@ Bytes whole_download() {
     return all;
 }
 
+// The main window asks for a download, or for an upload of default records.
+void ask_for(Rig& rig, QCode_e transfer) {
+    if (transfer == QCode_e::DOWNLOAD_FROM_UNIT)
+        rig.put(transfer);
+    else
+        rig.w_queue.put(upload_message());
+}
+
+// A torque-target tightening begins; the client is busy with it until its result.
+void tightening_under_way(Rig& rig) {
+    unitmsg::AcqStart acq;
+    acq.ttm_onoff = 1;
+    rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(acq), unitmsg::torque(1000)}));
+    rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
+}
+
 }  // namespace
 
 TEST(WorkerTransfer, FullDownloadReportsEveryProgramOnceInOrder) {
@@ -166,14 +182,8 @@ TEST(WorkerTransfer, TransferAskedDuringATighteningReportsNothingUntilItStarts) 
         SCOPED_TRACE(code_name(ask));
         Rig rig;
         rig.connect();
-        unitmsg::AcqStart acq;
-        acq.ttm_onoff = 1;
-        rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(acq), unitmsg::torque(1000)}));
-        rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
-        if (ask == QCode_e::DOWNLOAD_FROM_UNIT)
-            rig.put(ask);
-        else
-            rig.w_queue.put(upload_message());
+        tightening_under_way(rig);
+        ask_for(rig, ask);
         EXPECT_TRUE(rig.quiet()) << "progress before the transfer began";
 
         unitmsg::Stats st;
@@ -205,14 +215,13 @@ TEST(WorkerTransfer, ARunEndingBeforeAnAskedTransferBeganTellsThatNothingMoved) 
         // A whole transfer of the same kind first: the client's counts are the
         // last transfer's until the next one begins.
         Message end;
+        ask_for(rig, ask);
         if (ask == QCode_e::DOWNLOAD_FROM_UNIT) {
-            rig.put(ask);
             rig.client_sends(unitmsg::u16(21));
             rig.unit.send_now(whole_download());
             progress_until(rig, QCode_e::DOWNLOADED_DATA_AVAILABLE, end);
             ASSERT_TRUE(rig.unit.read_now(2 * (1 + CVARS_PRGS_NUM), WAIT_MS).has_value());
         } else {
-            rig.w_queue.put(upload_message());
             rig.client_sends(unitmsg::u16(22));
             for (int i = 0; i <= CVARS_PRGS_NUM; ++i) {
                 rig.unit.send_now(unitmsg::pos_resp());
@@ -224,14 +233,8 @@ TEST(WorkerTransfer, ARunEndingBeforeAnAskedTransferBeganTellsThatNothingMoved) 
 
         // The transfer asked for during a tightening waits for it; its result
         // never comes and the watchdog ends the run.
-        unitmsg::AcqStart acq;
-        acq.ttm_onoff = 1;
-        rig.unit.send_now(unitmsg::cat({unitmsg::acq_start(acq), unitmsg::torque(1000)}));
-        rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
-        if (ask == QCode_e::DOWNLOAD_FROM_UNIT)
-            rig.put(ask);
-        else
-            rig.w_queue.put(upload_message());
+        tightening_under_way(rig);
+        ask_for(rig, ask);
         ASSERT_TRUE(rig.commands_taken());
         rig.clock.advance_ms(60000);
         end = rig.expect(QCode_e::DISCONNECTED);
@@ -253,13 +256,12 @@ TEST(WorkerTransfer, ASecondTransferWhileOneRunsIsRefusedAndChangesNothing) {
             rig.connect();
             testing::internal::CaptureStdout();
             const bool downloading = running == QCode_e::DOWNLOAD_FROM_UNIT;
+            ask_for(rig, running);
             if (downloading) {
-                rig.put(running);
                 rig.client_sends(unitmsg::u16(21));
                 rig.unit.send_now(Bytes(download.begin(), download.begin() + static_cast<std::ptrdiff_t>(head)));
                 ASSERT_TRUE(rig.unit.read_now(2 * (1 + BEFORE), WAIT_MS).has_value());
             } else {
-                rig.w_queue.put(upload_message());
                 rig.client_sends(unitmsg::u16(22));
                 for (int i = 0; i <= BEFORE; ++i) {
                     rig.unit.send_now(unitmsg::pos_resp());

@@ -1,17 +1,34 @@
 #pragma once
-// A unit's whole configuration as the fake unit sends it for a download, and
-// the parts of it that an upload of the same configuration must send back.
+// The unit's side of the whole program's tests: the fake unit answering a
+// connection, and a unit's whole configuration as it sends it for a download
+// with the parts that an upload of the same configuration must send back.
 //
+//   fake.accept_now(wait_ms);
+//   unit_answers_intro(fake, "0H.00.21", wait_ms);    // the worker then reports CONNECTED
 //   UnitConfiguration unit = unit_configuration();
 //   fake.send_now(unit.stream);                       // settings, then programs 1..200
 //   fake.read_now(29) == unit.settings_part;          // what an upload sends first
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "records/CommonVars.h"
+#include "tests/support/unit/FakeUnit.h"
 #include "tests/support/unit/UnitMessages.h"
 
 namespace apptest {
+
+// On a connection the unit has accepted: it answers the client's intro request
+// with `fw` (model "TD-E2E") and takes its request for result information.
+inline void unit_answers_intro(FakeUnit& unit, const std::string& fw, int wait_ms) {
+    ASSERT_EQ(unit.next_word(wait_ms), 20);
+    unitmsg::Intro intro;
+    intro.fw = fw;
+    intro.model = "TD-E2E";
+    ASSERT_TRUE(unit.send_now(unitmsg::intro(intro)));
+    ASSERT_EQ(unit.next_word(wait_ms), 71) << "result information asked for";
+}
 
 struct UnitConfiguration {
     unitmsg::Bytes stream;                 // the download: settings message, then every program message
