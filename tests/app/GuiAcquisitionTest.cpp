@@ -12,9 +12,11 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Keystrokes.h"
+#include "link/Worker.h"
 #include "tests/app/GuiRig.h"
 #include "tests/table/XlsxDump.h"
 
@@ -670,6 +672,23 @@ TEST(GuiAcquisition, OneSlowMessageDoesNotCollapseTheQueueBound) {
     ASSERT_TRUE(rig.g_queue.empty()) << "one pass took them all";
     EXPECT_GE(rig.g_queue.bound(), before / 4) << "bound before: " << before;
     EXPECT_EQ(rig.live().only_one_measure().sample_cnt(), static_cast<int>(rig.last_sample));
+}
+
+// A box the operator answers late holds up the pass that showed it, and the
+// pass's messages look seconds dear each. However dear they look, the bound
+// leaves room for a worker's pass: below that the worker would keep the
+// unit's data back for good.
+TEST(GuiAcquisition, ABoxHeldInAPassLeavesTheWorkerRoomForItsNextPass) {
+    AcqRig rig;
+    rig.receive(start({.id = 0, .ttm = Gui::GLOBAL_MODE_FREERUN}));
+    // Enough messages measured before for the held pass to count, however
+    // the passes split them.
+    for (int b = 0; b < 20; ++b) rig.put_samples(10);
+    while (!rig.g_queue.empty()) rig.gui->process();
+    rig.dialogs.on_call = [](const DialogCall&) { std::this_thread::sleep_for(std::chrono::seconds(3)); };
+    rig.receive(Message(QCode_e::UPLOAD_FORBIDDEN));
+    ASSERT_EQ(boxes(rig.dialogs), std::vector<std::string>{"Error|Upload forbidden!"});
+    EXPECT_TRUE(rig.g_queue.has_room(PASS_MESSAGES_MAX)) << "bound: " << rig.g_queue.bound();
 }
 
 TEST(GuiAcquisition, AFloodIsTakenOverSeveralPassesInOrder) {
