@@ -502,6 +502,7 @@ TEST(GuiAcquisition, NoRowsCurveIsReplacedOrExtendedByALaterTightening) {
         {"a late batch for a row's id", [](AcqRig& r) { r.receive(samples(1, {99.0})); }, {2}},
         {"a second result for a row's id", [](AcqRig& r) { r.receive(result(1, record(3))); }, {2}},
         {"ids handed out again with nothing in between", [](AcqRig&) {}, {0, 1, 2}},
+        {"the last row's id announced again", [](AcqRig&) {}, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
