@@ -12,9 +12,11 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Keystrokes.h"
+#include "link/Worker.h"
 #include "tests/app/GuiRig.h"
 #include "tests/table/XlsxDump.h"
 
@@ -65,6 +67,7 @@ Message peak(const std::string& text) { return make_message(QCode_e::TQ_MAX_AS_S
 struct AcqRig : GuiRig {
     RecordingKeystrokes keys;
     std::int64_t next_id = 0;
+    std::int64_t last_sample = 0;  // the number of the last sample put_samples made
 
     AcqRig() {
         gui.reset();
@@ -74,6 +77,16 @@ struct AcqRig : GuiRig {
         tk::test::pump();
     }
     Chart& live() { return *gui->acq_chart_obj; }
+    // A free-run batch of `count` samples numbered on from the last, left on
+    // the queue for the next pass.
+    void put_samples(int count) {
+        std::vector<Sample> v(static_cast<std::size_t>(count));
+        for (Sample& s : v) {
+            ++last_sample;
+            s = {last_sample, static_cast<double>(last_sample % 1000), 0.001 * static_cast<double>(last_sample)};
+        }
+        g_queue.put(make_message(QCode_e::APPEND_SAMPLES, std::int64_t{0}, std::move(v)));
+    }
     Table& table() { return *gui->table_obj; }
     // One complete torque-target tightening; returns its measure id.
     std::int64_t tightening(std::int64_t screws, std::int64_t n, std::optional<std::string> peak_text = "2.5",
@@ -489,6 +502,7 @@ TEST(GuiAcquisition, NoRowsCurveIsReplacedOrExtendedByALaterTightening) {
         {"a late batch for a row's id", [](AcqRig& r) { r.receive(samples(1, {99.0})); }, {2}},
         {"a second result for a row's id", [](AcqRig& r) { r.receive(result(1, record(3))); }, {2}},
         {"ids handed out again with nothing in between", [](AcqRig&) {}, {0, 1, 2}},
+        {"the last row's id announced again", [](AcqRig&) {}, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -643,31 +657,39 @@ TEST(GuiAcquisition, ResultsMenuExportsThePickedRowsCurve) {
 TEST(GuiAcquisition, OneSlowMessageDoesNotCollapseTheQueueBound) {
     AcqRig rig;
     rig.receive(start({.id = 0, .ttm = Gui::GLOBAL_MODE_FREERUN}));
-    std::int64_t number = 0;
-    const auto batch = [&](int samples) {
-        std::vector<Sample> v(static_cast<std::size_t>(samples));
-        for (Sample& s : v) {
-            ++number;
-            s = {number, static_cast<double>(number % 1000), 0.001 * static_cast<double>(number)};
-        }
-        rig.g_queue.put(make_message(QCode_e::APPEND_SAMPLES, std::int64_t{0}, std::move(v)));
-    };
     constexpr int FLOOD = 50000;
-    for (int b = 0; b < FLOOD; ++b) batch(10);
+    for (int b = 0; b < FLOOD; ++b) rig.put_samples(10);
     const auto start = std::chrono::steady_clock::now();
     while (!rig.g_queue.empty()) rig.gui->process();
     const auto per_message = (std::chrono::steady_clock::now() - start) / FLOOD;
     const std::size_t before = rig.g_queue.bound();
     ASSERT_GT(before, Gui::QUEUE_BOUND_MIN) << "the flood measured the cost";
-    for (int b = 0; b < 15; ++b) batch(10);
+    for (int b = 0; b < 15; ++b) rig.put_samples(10);
     // The sixteenth message takes about a whole pass's time, in whatever
     // build: as many samples as that many ordinary messages carry.
     const auto as_many = Gui::PASS_TIME_BUDGET / std::max(per_message, std::chrono::steady_clock::duration{1});
-    batch(static_cast<int>(std::clamp<std::int64_t>(10 * as_many, 1000, 5000000)));
+    rig.put_samples(static_cast<int>(std::clamp<std::int64_t>(10 * as_many, 1000, 5000000)));
     rig.gui->process();
     ASSERT_TRUE(rig.g_queue.empty()) << "one pass took them all";
     EXPECT_GE(rig.g_queue.bound(), before / 4) << "bound before: " << before;
-    EXPECT_EQ(rig.live().only_one_measure().sample_cnt(), static_cast<int>(number));
+    EXPECT_EQ(rig.live().only_one_measure().sample_cnt(), static_cast<int>(rig.last_sample));
+}
+
+// A box the operator answers late holds up the pass that showed it, and the
+// pass's messages look seconds dear each. However dear they look, the bound
+// leaves room for a worker's pass: below that the worker would keep the
+// unit's data back for good.
+TEST(GuiAcquisition, ABoxHeldInAPassLeavesTheWorkerRoomForItsNextPass) {
+    AcqRig rig;
+    rig.receive(start({.id = 0, .ttm = Gui::GLOBAL_MODE_FREERUN}));
+    // Enough messages measured before for the held pass to count, however
+    // the passes split them.
+    for (int b = 0; b < 20; ++b) rig.put_samples(10);
+    while (!rig.g_queue.empty()) rig.gui->process();
+    rig.dialogs.on_call = [](const DialogCall&) { std::this_thread::sleep_for(std::chrono::seconds(3)); };
+    rig.receive(Message(QCode_e::UPLOAD_FORBIDDEN));
+    ASSERT_EQ(boxes(rig.dialogs), std::vector<std::string>{"Error|Upload forbidden!"});
+    EXPECT_TRUE(rig.g_queue.has_room(PASS_MESSAGES_MAX)) << "bound: " << rig.g_queue.bound();
 }
 
 TEST(GuiAcquisition, AFloodIsTakenOverSeveralPassesInOrder) {
@@ -676,15 +698,7 @@ TEST(GuiAcquisition, AFloodIsTakenOverSeveralPassesInOrder) {
     constexpr int BATCHES = 100000;
     AcqRig rig;
     rig.receive(start({.id = 0, .ttm = Gui::GLOBAL_MODE_FREERUN}));
-    std::int64_t number = 0;
-    for (int b = 0; b < BATCHES; ++b) {
-        std::vector<Sample> v(10);
-        for (Sample& s : v) {
-            ++number;
-            s = {number, static_cast<double>(number % 1000), 0.001 * static_cast<double>(number)};
-        }
-        rig.g_queue.put(make_message(QCode_e::APPEND_SAMPLES, std::int64_t{0}, std::move(v)));
-    }
+    for (int b = 0; b < BATCHES; ++b) rig.put_samples(10);
     rig.gui->process();
     const std::size_t left = rig.g_queue.qsize();
     EXPECT_GT(left, 0u) << "one pass took the whole flood";

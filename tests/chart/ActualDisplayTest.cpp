@@ -185,8 +185,12 @@ TEST_F(ActualDisplayTest, ActualLineTakesTheLargestSizeThatFitsTheHeight) {
         const char* font;
     };
     // Four lines: three of 12 points and the minimum gaps leave the rest to the actual line.
-    for (const Row& r : std::vector<Row>{
-             {80, "Calibri 34 bold"}, {70, "Calibri 23 bold"}, {60, "Calibri 14 bold"}, {40, "Calibri 14 bold"}}) {
+    // The size follows the panel back up once it grows again.
+    for (const Row& r : std::vector<Row>{{80, "Calibri 34 bold"},
+                                         {70, "Calibri 23 bold"},
+                                         {60, "Calibri 14 bold"},
+                                         {40, "Calibri 14 bold"},
+                                         {80, "Calibri 34 bold"}}) {
         set_inner_height(r.inner_h);
         auto all = items();
         ASSERT_EQ(all.size(), 6u) << r.inner_h;

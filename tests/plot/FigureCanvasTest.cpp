@@ -126,16 +126,26 @@ TEST(PlotCanvas, ExposeRepaintsTheLastFrameWithoutRendering) {
 }
 
 TEST(PlotCanvas, FollowsTheWidgetSize) {
-  Shown s;
-  const size_t redraws = s.cv->redraw_count();
-  tk::wm({"geometry", s.top, "500x260"});
-  ASSERT_TRUE(tk::test::pump_until([&] { return s.fig.width() == 500 && s.fig.height() == 260; }))
-      << s.fig.width() << "x" << s.fig.height();
-  tk::test::pump();
-  EXPECT_EQ(s.cv->redraw_count(), redraws + 1) << "one resize, one new layout";
-  const Transform tf = compute_layout(s.fig, Renderer{}).tf;
-  EXPECT_EQ(s.pixel(static_cast<int>(tf.box.x + tf.box.w) - 3, static_cast<int>(tf.box.y) + 3), "#e5e5e5")
-      << "the face reaches the new right edge";
+  // From 400x300. A size that keeps the width still needs a back buffer of
+  // its own: the old one would leave the lower rows unpainted.
+  struct Row {
+    const char* what;
+    int width, height;
+  };
+  for (const Row& r : {Row{"width and height", 500, 260}, Row{"height alone", 400, 360}}) {
+    SCOPED_TRACE(r.what);
+    Shown s;
+    const size_t redraws = s.cv->redraw_count();
+    tk::wm({"geometry", s.top, std::to_string(r.width) + "x" + std::to_string(r.height)});
+    ASSERT_TRUE(tk::test::pump_until([&] { return s.fig.width() == r.width && s.fig.height() == r.height; }))
+        << s.fig.width() << "x" << s.fig.height();
+    tk::test::pump();
+    EXPECT_EQ(s.cv->redraw_count(), redraws + 1) << "one resize, one new layout";
+    const Transform tf = compute_layout(s.fig, Renderer{}).tf;
+    const int right = static_cast<int>(tf.box.x + tf.box.w) - 3, bottom = static_cast<int>(tf.box.y + tf.box.h) - 3;
+    EXPECT_EQ(s.pixel(right, static_cast<int>(tf.box.y) + 3), "#e5e5e5") << "the face reaches the new right edge";
+    EXPECT_EQ(s.pixel(right, bottom), "#e5e5e5") << "the face reaches the new bottom edge";
+  }
 }
 
 TEST(PlotCanvas, ZoomWithButtonOneOnly) {
