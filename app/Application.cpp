@@ -60,8 +60,15 @@ void LmxApp::_process_gui() {
 }
 
 void LmxApp::_close() {
+    // Asked before anything is stopped: "No" leaves the program as it was,
+    // still connected and with its reports, to be saved elsewhere. A second
+    // close request while the question is up waits for its answer.
+    if (_asking_to_close) return;
+    _asking_to_close = true;
+    const bool may_end = gui_obj->call_autosave_onclose();
+    _asking_to_close = false;
+    if (!may_end) return;
     w_queue.put(Message(QCode_e::WORKER_STOP));
-    gui_obj->call_autosave_onclose();
     // Destroying the root window ends the event loop, and with it the loop of
     // any box or dialog still up. The main window outlives both: the handler
     // that opened such a box is still on the stack and returns into it once
