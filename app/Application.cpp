@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -65,7 +66,13 @@ void LmxApp::_close() {
     // close request while the question is up waits for its answer.
     if (_asking_to_close) return;
     _asking_to_close = true;
-    const bool may_end = gui_obj->call_autosave_onclose();
+    bool may_end = true;
+    try {
+        may_end = gui_obj->call_autosave_onclose();
+    } catch (const std::exception& e) {
+        // A question that cannot be asked keeps no one from closing.
+        tk::Interp::report_error(e.what());
+    }
     _asking_to_close = false;
     if (!may_end) return;
     w_queue.put(Message(QCode_e::WORKER_STOP));
