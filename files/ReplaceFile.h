@@ -5,12 +5,12 @@
 //   files::replace_file("/home/op/line4.lmx", bytes, {.owner_only = true});
 //
 //   // A library that insists on writing to a path of its own:
-//   files::replace_file_with("/home/op/report.xlsx", [&](const std::string& tmp_path) {
-//       write_workbook_to(tmp_path);            // throw on failure
-//   });
-//
+//   try {
+//       files::replace_file_with("/media/usb/report.xlsx", [&](const std::string& tmp_path) {
+//           write_workbook_to(tmp_path);        // throw on failure
+//       });
 //   } catch (const files::WriteError& e) {
-//       show(e.file + ": " + e.reason);         // "/media/usb/run.csv: No space left on device"
+//       show(e.file + ": " + e.reason);         // "/media/usb/report.xlsx: No space left on device"
 //   }
 //
 // Both throw files::WriteError with a readable reason that names the target; the target is then
@@ -18,13 +18,13 @@
 // (O_TMPFILE) the bytes go into one, which a crash cannot leave behind, and it gets a short
 // hidden name beside the target only just before it is renamed over the target; elsewhere the
 // bytes go to a short hidden temporary name from the start (so any name the file system accepts
-// for the target works). That name is ours alone (".marvane-XXXXXX.tmp"): a save killed
-// part-way leaves it behind, and a later save in the same folder removes any such file older
-// than LEFTOVER_AGE. Either way they are flushed to disk before the rename, and the folder
-// after it. A target that is a symbolic link keeps the link: the file it points to is replaced.
-// A folder, a FIFO, a device or a socket is refused, and so is a file the user may not write. An
-// existing file keeps its permission bits; a new one gets the usual 0666 less the process umask,
-// or 0600 with owner_only (files that hold the unit's passcode).
+// for the target works). Either way they are flushed to disk before the rename, and the folder
+// after it. The temporary name is ours alone (".marvane-XXXXXX.tmp"): a save killed part-way
+// leaves it behind, and the next save in that folder removes any such file older than
+// LEFTOVER_AGE_SECONDS. A target that is a symbolic link keeps the link: the file it points to is
+// replaced. A folder, a FIFO, a device or a socket is refused, and so is a file the user may not
+// write. An existing file keeps its permission bits; a new one gets the usual 0666 less the
+// process umask, or 0600 with owner_only (files that hold the unit's passcode).
 #include <functional>
 #include <stdexcept>
 #include <string>
