@@ -150,10 +150,16 @@ TEST(SaveFailures, EverySaveSaysWhichFileAndWhyAndKeepsTheEarlierFile) {
     const auto menu = [](const char* m, const char* entry) {
         return [m, entry](Program&) { invoke(m, entry); };
     };
+    // The operator presses the close button once more while the question is up:
+    // still one question, and its answer counts.
     const auto answer_close = [](Answer_e a) {
         return [a](Program& p) {
             p.dialogs.answers.push_back(a);
+            p.dialogs.on_call = [&p](const DialogCall& c) {
+                if (c.kind == DLG_YES_NO) p.close();
+            };
             p.close();
+            p.dialogs.on_call = nullptr;
         };
     };
     const auto answer_exit = [](Answer_e a) {
