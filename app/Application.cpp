@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -60,8 +61,21 @@ void LmxApp::_process_gui() {
 }
 
 void LmxApp::_close() {
+    // Asked before anything is stopped: "No" leaves the program as it was,
+    // still connected and with its reports, to be saved elsewhere. A second
+    // close request while the question is up waits for its answer.
+    if (_asking_to_close) return;
+    _asking_to_close = true;
+    bool may_end = true;
+    try {
+        may_end = gui_obj->call_autosave_onclose();
+    } catch (const std::exception& e) {
+        // A question that cannot be asked keeps no one from closing.
+        tk::Interp::report_error(e.what());
+    }
+    _asking_to_close = false;
+    if (!may_end) return;
     w_queue.put(Message(QCode_e::WORKER_STOP));
-    gui_obj->call_autosave_onclose();
     // Destroying the root window ends the event loop, and with it the loop of
     // any box or dialog still up. The main window outlives both: the handler
     // that opened such a box is still on the stack and returns into it once

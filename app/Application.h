@@ -53,4 +53,5 @@ private:
     tk::Command _configure_binding;
     tk::Timer _process_timer;
     tk::Timer _destroy_timer;
+    bool _asking_to_close = false;
 };

@@ -109,7 +109,9 @@ public:
     void call_export_measure_csv(const ComparableRows& rows_to_export = {});
     void call_export_all_measure_csv();
     void call_toggle_autosave();
-    void call_autosave_onclose();
+    // False when its autosave failed and the operator chose not to close:
+    // the program then goes on as it was.
+    bool call_autosave_onclose();
     void call_delete_reports();
     void call_toggle_autopaste();
 
@@ -272,6 +274,9 @@ private:
 
     // reports (GuiReports.cpp); only while autosave is on
     void _autosave_report(int report_idx);
+    // "file: reason" of a report that could not be saved; none once saved, or
+    // with nothing to save yet.
+    std::optional<std::string> _autosave_failure(int report_idx);
 
     // panel callbacks
     void _unit_selection_cb(int from_unit, int to_unit);

@@ -8,6 +8,7 @@
 
 #include "app/ConfigFile.h"
 #include "app/Gui.h"
+#include "app/SaveFailure.h"
 #include "files/ReplaceFile.h"
 
 namespace {
@@ -52,11 +53,12 @@ bool Gui::_config_is_startup_default() {
 }
 
 bool Gui::call_save() {
+    std::string abs;
     try {
         const std::string path = _dialogs.ask_save_filename(_config_dialog("Export to file"));
         std::cout << path << std::endl;
         if (path.empty()) return false;
-        const std::string abs = std::filesystem::absolute(path).string();
+        abs = std::filesystem::absolute(path).string();
         // The whole file is ready before anything touches the disk, and it
         // replaces the old one only once written: a failure keeps the old one.
         // It holds the unit's passcode, so a new file is its owner's alone.
@@ -66,8 +68,8 @@ bool Gui::call_save() {
                             {.owner_only = true});
         _dialogs.show_info("Info", "Configuration saved to " + abs);
         return true;
-    } catch (const std::exception&) {
-        _dialogs.show_error("Error", "Unable to save file!");
+    } catch (const std::exception& e) {
+        _dialogs.show_error("Error", save_failure("Unable to save file!", abs, e));
         return false;
     }
 }

@@ -34,7 +34,7 @@ void Gui::call_disconnect() {
 
 void Gui::call_exit() {
     std::cout << "exit" << std::endl;
-    call_autosave_onclose();
+    if (!call_autosave_onclose()) return;
     if (_services.exit_process) {
         _services.exit_process(0);
         return;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/Gui.h"
+#include "app/SaveFailure.h"
 #include "app/TimeseriesCsv.h"
 #include "tk/Interp.h"
 
@@ -46,6 +47,7 @@ FileDialogOptions csv_dialog(const std::string& parent) {
 }  // namespace
 
 void Gui::call_export_measure_csv(const ComparableRows& rows_to_export) {
+    std::string path;
     try {
         ComparableRows last_report;
         if (rows_to_export.empty()) {
@@ -55,12 +57,12 @@ void Gui::call_export_measure_csv(const ComparableRows& rows_to_export) {
             last_report = pairs_of_rows(*acq_chart_obj, table_obj->_permanent_rows, first, end);
         }
         const ComparableRows& pairs = rows_to_export.empty() ? last_report : rows_to_export;
-        const std::string path = _dialogs.ask_save_filename(csv_dialog(root.path()));
+        path = _dialogs.ask_save_filename(csv_dialog(root.path()));
         if (path.empty()) return;
         export_timeseries(path, pairs);
         _dialogs.show_info("Save timeseries", "Timeseries successfully saved!", root.path());
     } catch (const std::exception& e) {
-        _dialogs.show_error("Save timeseries", "Failed to save timeseries!", root.path());
+        _dialogs.show_error("Save timeseries", save_failure("Failed to save timeseries!", path, e), root.path());
         std::cout << tk::one_line(e.what()) << std::endl;
     }
 }

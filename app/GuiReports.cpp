@@ -2,10 +2,12 @@
 // and the two menu switches (autosave, auto-paste).
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "app/Gui.h"
+#include "app/SaveFailure.h"
 #include "table/ResultRow.h"
 #include "tk/Interp.h"
 #include "widgets/AutopastePopup.h"
@@ -23,6 +25,12 @@ FileDialogOptions report_dialog(const std::string& title, const std::string& par
 }
 
 void print_error(const std::exception& e) { std::cout << tk::one_line(e.what()) << std::endl; }
+
+// An autosave with nothing to save yet (autosave off, no report, no result):
+// printed only, as no report is lost.
+struct NothingToSave : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // "2024-03-05" and "14:07:09" give "2024-03-05-14-07-09.xlsx".
 std::string autosave_name(const std::string& date, const std::string& time) {
@@ -45,8 +53,9 @@ void show_switch(const tk::Widget& menu, int entry, const tk::Photo& picture) {
 }  // namespace
 
 void Gui::call_save_single_report() {
+    std::string path;
     try {
-        const std::string path = _dialogs.ask_save_filename(report_dialog("Save last report", root.path()));
+        path = _dialogs.ask_save_filename(report_dialog("Save last report", root.path()));
         if (path.empty()) return;
         const auto& trackers = acq_chart_obj->m_trackers;
         if (trackers.empty()) throw std::runtime_error("no report to save");
@@ -56,21 +65,22 @@ void Gui::call_save_single_report() {
             throw std::runtime_error("the last report was not written to " + path);
         _dialogs.show_info("Save report", "Report successfully saved!", root.path());
     } catch (const std::exception& e) {
-        _dialogs.show_error("Save report", "Failed to save the current report!", root.path());
+        _dialogs.show_error("Save report", save_failure("Failed to save the current report!", path, e), root.path());
         print_error(e);
     }
 }
 
 void Gui::call_save_all_reports() {
+    std::string path;
     try {
-        const std::string path = _dialogs.ask_save_filename(report_dialog("Save all reports", root.path()));
+        path = _dialogs.ask_save_filename(report_dialog("Save all reports", root.path()));
         if (path.empty()) return;
         if (!_rp_manager->export_all(path, acq_chart_obj->m_trackers, _settings_record(), table_obj->_permanent_rows))
             throw std::runtime_error("no report was written to " + path);
         _dialogs.show_info("Save all reports", "Report successfully saved!", root.path());
     } catch (const std::exception& e) {
         print_error(e);
-        _dialogs.show_error("Save all reports", "Operation Failed!", root.path());
+        _dialogs.show_error("Save all reports", save_failure("Operation Failed!", path, e), root.path());
     }
 }
 
@@ -92,34 +102,48 @@ void Gui::call_toggle_autosave() {
 
 // Named after the date and time of the report's first result, so the same
 // report saved again replaces its own file and no other.
-void Gui::_autosave_report(int report_idx) {
+std::optional<std::string> Gui::_autosave_failure(int report_idx) {
+    // Until the name is made, the folder is the file that failed.
+    std::string path = _autosave_path.value_or("");
     try {
         // Without a folder the name would land in the file system's root.
-        if (!_autosave_path || _autosave_path->empty()) throw std::runtime_error("autosave is off");
+        if (path.empty()) throw NothingToSave("autosave is off");
         const auto tracker = acq_chart_obj->get_tracker(report_idx);
-        if (!tracker) throw std::runtime_error("no report " + std::to_string(report_idx));
+        if (!tracker) throw NothingToSave("no report " + std::to_string(report_idx));
         const auto [first, end] = tracker->get_boundaries();
         std::cout << first << " " << end << std::endl;
         const auto& rows = table_obj->_permanent_rows;
-        if (first >= end) throw std::runtime_error("report " + std::to_string(report_idx) + " has no result yet");
+        if (first >= end) throw NothingToSave("report " + std::to_string(report_idx) + " has no result yet");
         if (first < 0 || static_cast<std::size_t>(first) >= rows.size())
             throw std::runtime_error("report " + std::to_string(report_idx) + " starts past the last result row");
         const auto pieces = read_result_row(rows[static_cast<std::size_t>(first)].second);
         if (!pieces) throw std::runtime_error("the report's first row has no date and time: " +
                                               rows[static_cast<std::size_t>(first)].second);
-        const std::string& folder = *_autosave_path;
-        const std::string path =
-            folder + (folder.ends_with('/') ? "" : "/") + autosave_name(pieces->date, pieces->time);
+        path += (path.ends_with('/') ? "" : "/") + autosave_name(pieces->date, pieces->time);
         if (!_rp_manager->export_single_report(path, report_idx, acq_chart_obj->m_trackers, _settings_record(), rows))
             throw std::runtime_error("report " + std::to_string(report_idx) + " was not written to " + path);
+        return std::nullopt;
+    } catch (const NothingToSave& e) {
+        print_error(e);
+        return std::nullopt;
     } catch (const std::exception& e) {
         print_error(e);
+        return failed_file(path, e);
     }
 }
 
-void Gui::call_autosave_onclose() {
-    if (!_autosave_path || _autosave_path->empty()) return;
-    _autosave_report(static_cast<int>(std::ssize(acq_chart_obj->m_trackers)) - 1);
+// The operator believes the reports are kept: a report that was not is told.
+void Gui::_autosave_report(int report_idx) {
+    if (const auto failure = _autosave_failure(report_idx))
+        _dialogs.show_error("Autosave", "Failed to autosave a report!\n" + *failure, root.path());
+}
+
+bool Gui::call_autosave_onclose() {
+    if (!_autosave_path || _autosave_path->empty()) return true;
+    const auto failure = _autosave_failure(static_cast<int>(std::ssize(acq_chart_obj->m_trackers)) - 1);
+    if (!failure) return true;
+    return _dialogs.ask_yes_no("Autosave", "The last report could not be saved to " + *failure + ". Close anyway?",
+                               root.path()) == ANSWER_YES;
 }
 
 void Gui::call_delete_reports() {

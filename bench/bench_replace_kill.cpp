@@ -1,6 +1,6 @@
 // A save killed at a random moment must leave the target whole and, where the
 // file system makes unnamed files, nothing else: a hidden temporary left by a
-// crash is never removed. Each run kills 100 saving processes per writer at
+// crash stays until a later save in its folder, ten minutes on, removes it. Each run kills 100 saving processes per writer at
 // random moments and counts what they left. Target: a leftover after at most
 // 1 of 100 kills; the target always whole.
 //

@@ -1,9 +1,12 @@
 #include "files/ReplaceFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <random>
@@ -16,9 +19,11 @@ namespace {
 
 // Every error names the file the user asked for: a temporary name means
 // nothing to them.
-std::string cannot(const std::string& what, const std::string& target, int err) {
-    return what + " " + target + ": " + std::strerror(err);
+WriteError cannot(const std::string& what, const std::string& target, int err) {
+    return WriteError(what, target, std::strerror(err));
 }
+
+std::atomic<bool> unnamed_files{true};
 
 std::string folder_of(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -62,11 +67,11 @@ void check_target(const std::string& target) {
     if (::stat(target.c_str(), &st) != 0)
         return;
     if (S_ISDIR(st.st_mode))
-        throw WriteError("Cannot replace " + target + ": it is a folder");
+        throw WriteError("Cannot replace", target, "it is a folder");
     if (!S_ISREG(st.st_mode))
-        throw WriteError("Cannot replace " + target + ": it is not a regular file");
+        throw WriteError("Cannot replace", target, "it is not a regular file");
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        throw WriteError(cannot("Cannot replace", target, errno));
+        throw cannot("Cannot replace", target, errno);
 }
 
 void write_fd(int fd, std::string_view bytes, const std::string& target) {
@@ -77,7 +82,7 @@ void write_fd(int fd, std::string_view bytes, const std::string& target) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw WriteError(cannot("Cannot write", target, n < 0 ? errno : EIO));
+            throw cannot("Cannot write", target, n < 0 ? errno : EIO);
         p += n;
         left -= static_cast<size_t>(n);
     }
@@ -87,13 +92,13 @@ void flush_folder(const std::string& target) {
     const std::string folder = folder_of(target);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw WriteError(cannot("Cannot flush the folder of", target, errno));
+        throw cannot("Cannot flush the folder of", target, errno);
     int rc = ::fsync(fd);
     int err = errno;
     ::close(fd);
     // Some file systems cannot flush a folder; the rename itself has happened.
     if (rc != 0 && err != EINVAL && err != EROFS)
-        throw WriteError(cannot("Cannot flush the folder of", target, err));
+        throw cannot("Cannot flush the folder of", target, err);
 }
 
 class Fd {
@@ -117,22 +122,56 @@ private:
     int fd_;
 };
 
+// Short whatever the target's name, and recognisably ours, so that a leftover
+// can be told from the user's own files.
+constexpr std::string_view TEMP_PREFIX = ".marvane-";
+constexpr std::string_view TEMP_SUFFIX = ".tmp";
+constexpr std::size_t TEMP_RANDOM = 6;
+constexpr char TEMP_CHARS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
 std::string short_random_name() {
-    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 rng{std::random_device{}()};
-    std::string name = ".mv";
-    for (int i = 0; i < 6; ++i)
-        name += chars[rng() % (sizeof chars - 1)];
-    return name;
+    std::string name(TEMP_PREFIX);
+    for (std::size_t i = 0; i < TEMP_RANDOM; ++i)
+        name += TEMP_CHARS[rng() % (sizeof TEMP_CHARS - 1)];
+    return name += TEMP_SUFFIX;
+}
+
+bool is_our_temporary(std::string_view name) {
+    if (name.size() != TEMP_PREFIX.size() + TEMP_RANDOM + TEMP_SUFFIX.size() || !name.starts_with(TEMP_PREFIX) ||
+        !name.ends_with(TEMP_SUFFIX))
+        return false;
+    const std::string_view random = name.substr(TEMP_PREFIX.size(), TEMP_RANDOM);
+    return random.find_first_not_of(std::string_view(TEMP_CHARS, sizeof TEMP_CHARS - 1)) == std::string_view::npos;
+}
+
+// A save killed part-way on a file system without unnamed files leaves its
+// temporary; nothing else would ever remove it. One still being written by
+// another save is far younger than LEFTOVER_AGE_SECONDS. The save goes on
+// whatever happens here.
+void remove_leftovers(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const int dfd = ::dirfd(dir);
+    const std::time_t old = std::time(nullptr) - LEFTOVER_AGE_SECONDS;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!is_our_temporary(e->d_name))
+            continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_mtime < old)
+            ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 // The callback's own error may name the path it was given: the user is told
 // about the target instead.
-std::string callback_error(const std::string& target, const std::string& tmp, const std::exception& e) {
+WriteError callback_error(const std::string& target, const std::string& tmp, const std::exception& e) {
     std::string reason = e.what();
     for (auto at = reason.find(tmp); !tmp.empty() && at != std::string::npos; at = reason.find(tmp, at + target.size()))
         reason.replace(at, tmp.size(), target);
-    return "Cannot write " + target + ": " + reason;
+    return WriteError("Cannot write", target, reason);
 }
 
 void run_write(const std::string& target, const std::string& tmp_path,
@@ -140,7 +179,7 @@ void run_write(const std::string& target, const std::string& tmp_path,
     try {
         write(tmp_path);
     } catch (const std::exception& e) {
-        throw WriteError(callback_error(target, tmp_path, e));
+        throw callback_error(target, tmp_path, e);
     }
 }
 
@@ -152,12 +191,14 @@ void run_write(const std::string& target, const std::string& tmp_path,
 
 // The file, or -1 when the folder's file system cannot make unnamed files.
 int open_unnamed(const std::string& target) {
+    if (!unnamed_files)
+        return -1;
     int fd = ::open(folder_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0)
         return fd;
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
         return -1;
-    throw WriteError(cannot("Cannot write", target, errno));
+    throw cannot("Cannot write", target, errno);
 }
 
 // The path under which a library that insists on a path reaches the unnamed
@@ -179,22 +220,22 @@ void link_and_rename(int fd, const std::string& target) {
         if (rc != 0 && errno == EEXIST)
             continue;
         if (rc != 0)
-            throw WriteError(cannot("Cannot write", target, errno));
+            throw cannot("Cannot write", target, errno);
         if (::rename(tmp.c_str(), target.c_str()) != 0) {
             const int err = errno;
             ::unlink(tmp.c_str());
-            throw WriteError(cannot("Cannot replace", target, err));
+            throw cannot("Cannot replace", target, err);
         }
         return;
     }
-    throw WriteError(cannot("Cannot write", target, EEXIST));
+    throw cannot("Cannot write", target, EEXIST);
 }
 
 void commit_unnamed(Fd& fd, const std::string& target, mode_t mode) {
     if (::fchmod(fd.get(), mode) != 0)
-        throw WriteError(cannot("Cannot set the permissions of", target, errno));
+        throw cannot("Cannot set the permissions of", target, errno);
     if (::fsync(fd.get()) != 0)
-        throw WriteError(cannot("Cannot write", target, errno));
+        throw cannot("Cannot write", target, errno);
     link_and_rename(fd.get(), target);
     fd.close();
     flush_folder(target);
@@ -206,12 +247,19 @@ void commit_unnamed(Fd& fd, const std::string& target, mode_t mode) {
 class TempFile {
 public:
     explicit TempFile(const std::string& target) {
-        std::string templ = in_folder(folder_of(target), ".mvXXXXXX");
-        int fd = ::mkostemp(templ.data(), O_CLOEXEC);
-        if (fd < 0)
-            throw WriteError(cannot("Cannot write", target, errno));
-        ::close(fd);
-        path_ = templ;
+        const std::string folder = folder_of(target);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string path = in_folder(folder, short_random_name());
+            const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            if (fd < 0)
+                throw cannot("Cannot write", target, errno);
+            ::close(fd);
+            path_ = std::move(path);
+            return;
+        }
+        throw cannot("Cannot write", target, EEXIST);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -228,12 +276,12 @@ private:
 
 void commit_named(TempFile& tmp, const std::string& target, mode_t mode) {
     if (::chmod(tmp.path().c_str(), mode) != 0)
-        throw WriteError(cannot("Cannot set the permissions of", target, errno));
+        throw cannot("Cannot set the permissions of", target, errno);
     Fd fd(::open(tmp.path().c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0 || ::fsync(fd.get()) != 0)
-        throw WriteError(cannot("Cannot write", target, errno));
+        throw cannot("Cannot write", target, errno);
     if (::rename(tmp.path().c_str(), target.c_str()) != 0)
-        throw WriteError(cannot("Cannot replace", target, errno));
+        throw cannot("Cannot replace", target, errno);
     tmp.renamed();
     flush_folder(target);
 }
@@ -241,10 +289,10 @@ void commit_named(TempFile& tmp, const std::string& target, mode_t mode) {
 void write_named(const std::string& tmp, std::string_view bytes, const std::string& target) {
     Fd fd(::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (fd.get() < 0)
-        throw WriteError(cannot("Cannot write", target, errno));
+        throw cannot("Cannot write", target, errno);
     write_fd(fd.get(), bytes, target);
     if (fd.close() != 0)
-        throw WriteError(cannot("Cannot write", target, errno));
+        throw cannot("Cannot write", target, errno);
 }
 
 // Either the bytes or the callback give the content.
@@ -255,6 +303,7 @@ void replace(const std::string& target, std::string_view bytes, const std::funct
     const std::string real_target = resolve_target(target);
     check_target(real_target);
     const mode_t mode = mode_for(real_target, options);
+    remove_leftovers(folder_of(real_target));
 
     Fd fd(open_unnamed(real_target));
     if (fd.get() >= 0) {
@@ -289,12 +338,14 @@ std::string resolve_target(const std::string& target) {
         std::string link(PATH_MAX, '\0');
         ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
         if (n < 0)
-            throw WriteError(cannot("Cannot read the link", path, errno));
+            throw cannot("Cannot read the link", path, errno);
         link.resize(static_cast<size_t>(n));
         path = (link.front() == '/' || path.find('/') == std::string::npos) ? link : folder_of(path) + "/" + link;
     }
-    throw WriteError("Too many symbolic links: " + target);
+    throw cannot("Cannot replace", target, ELOOP);
 }
+
+void use_unnamed_files(bool on) { unnamed_files = on; }
 
 void replace_file(const std::string& target, std::string_view bytes, const WriteOptions& options) {
     replace(target, bytes, nullptr, options);

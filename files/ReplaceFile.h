@@ -5,9 +5,13 @@
 //   files::replace_file("/home/op/line4.lmx", bytes, {.owner_only = true});
 //
 //   // A library that insists on writing to a path of its own:
-//   files::replace_file_with("/home/op/report.xlsx", [&](const std::string& tmp_path) {
-//       write_workbook_to(tmp_path);            // throw on failure
-//   });
+//   try {
+//       files::replace_file_with("/media/usb/report.xlsx", [&](const std::string& tmp_path) {
+//           write_workbook_to(tmp_path);        // throw on failure
+//       });
+//   } catch (const files::WriteError& e) {
+//       show(e.file + ": " + e.reason);         // "/media/usb/report.xlsx: No space left on device"
+//   }
 //
 // Both throw files::WriteError with a readable reason that names the target; the target is then
 // unchanged and no temporary file is left behind. Where the file system makes unnamed files
@@ -15,20 +19,36 @@
 // hidden name beside the target only just before it is renamed over the target; elsewhere the
 // bytes go to a short hidden temporary name from the start (so any name the file system accepts
 // for the target works). Either way they are flushed to disk before the rename, and the folder
-// after it. A target that is a symbolic link keeps the link: the file it points to is replaced.
-// A folder, a FIFO, a device or a socket is refused, and so is a file the user may not write. An
-// existing file keeps its permission bits; a new one gets the usual 0666 less the process umask,
-// or 0600 with owner_only (files that hold the unit's passcode).
+// after it. The temporary name is ours alone (".marvane-XXXXXX.tmp"): a save killed part-way
+// leaves it behind, and the next save in that folder removes any such file older than
+// LEFTOVER_AGE_SECONDS. A target that is a symbolic link keeps the link: the file it points to is
+// replaced. A folder, a FIFO, a device or a socket is refused, and so is a file the user may not
+// write. An existing file keeps its permission bits; a new one gets the usual 0666 less the
+// process umask, or 0600 with owner_only (files that hold the unit's passcode).
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace files {
 
+// what() reads "Cannot write /media/usb/run.csv: No space left on device"; the file and the
+// reason are kept apart for a box that shows them on a line of their own.
 struct WriteError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit WriteError(const std::string& what) : std::runtime_error(what), reason(what) {}
+    WriteError(const std::string& doing, std::string target, std::string why)
+        : std::runtime_error(doing + " " + target + ": " + why), file(std::move(target)), reason(std::move(why)) {}
+    std::string file;    // the file the save was for; empty when the error names none
+    std::string reason;  // the system's own words where it gave any ("Read-only file system")
 };
+
+// A temporary of ours this old is a leftover of a save that never ended; none lasts this long.
+inline constexpr int LEFTOVER_AGE_SECONDS = 10 * 60;
+
+// Unnamed files are used wherever the file system makes them. Tests turn them off to run the
+// named-temporary way, as on a FAT stick, where it is all there is.
+void use_unnamed_files(bool on);
 
 struct WriteOptions {
     bool owner_only = false;

@@ -181,7 +181,7 @@ std::string ReportManager::time_stamp() const {
 }
 
 void ReportManager::save(xlsx::Book& book, const std::string& export_path) const {
-    files::replace_file_with(export_path, [&](const std::string& tmp_path) { book.close(tmp_path); });
+    files::replace_file(export_path, book.close());
 }
 
 void ReportManager::_single_group_export(xlsx::Book& book, const ReportSource& m_tracker,

@@ -13,7 +13,8 @@
 //     if (writer.export_all(path, chart.m_trackers, settings.data_block, rows)) { ... }
 //
 // The file is built whole in memory and then replaces `path` through
-// files::replace_file_with: a failed export leaves an existing file as it was.
+// files::replace_file: a failed export leaves an existing file as it was, and
+// a failed write says why in the system's words ("No space left on device").
 // Main thread only, one export at a time (the report statistics below live on
 // the writer).
 #include <cstdint>

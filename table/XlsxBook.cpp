@@ -2,10 +2,16 @@
 
 #include <xlsxwriter.h>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace xlsx {
@@ -30,6 +36,14 @@ lxw_col_t col0(int col) {
     }
     return static_cast<lxw_col_t>(col - 1);
 }
+
+struct ClosedAtEnd {
+    int fd;
+    explicit ClosedAtEnd(int f) : fd(f) {}
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+    ~ClosedAtEnd() { ::close(fd); }
+};
 
 }  // namespace
 
@@ -86,6 +100,33 @@ void Book::close(const std::string& path) {
     _sheets.clear();
     _formats.clear();
     check(workbook_close(book), "cannot write the workbook");  // frees the book in every case
+}
+
+// The library writes only to a path of its own: an in-memory file, reached
+// through /proc, is one.
+std::string Book::close() {
+    const int fd = ::memfd_create("workbook", MFD_CLOEXEC);
+    if (fd < 0) {
+        throw Error(std::string("cannot write the workbook: ") + std::strerror(errno));
+    }
+    const ClosedAtEnd owned{fd};
+    close("/proc/self/fd/" + std::to_string(fd));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        throw Error(std::string("cannot read the workbook back: ") + std::strerror(errno));
+    }
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            throw Error(std::string("cannot read the workbook back: ") + std::strerror(n < 0 ? errno : EIO));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
 }
 
 lxw_format* Book::format(const Style& style) {

@@ -11,6 +11,8 @@
 //     sheet.number(13, 2, 1.5, {.font = "Calibri", .font_size = 11});
 //     sheet.line_chart({.column = 4, .first_row = 31, .last_row = 33, .anchor_row = 30, .anchor_col = 7});
 //     book.close(path);                          // the file is created here, whole
+//     // or: the whole file's bytes, for files::replace_file to write
+//     const std::string bytes = book.close();
 //
 // Every failure of the library throws xlsx::Error; a book dropped without
 // close() writes nothing.
@@ -109,6 +111,10 @@ public:
     // Writes the whole file at path; nothing touches the disk before. The
     // book is spent afterwards, also on failure.
     void close(const std::string& path);
+    // The whole file, built in memory: a write that fails on the disk is then
+    // the caller's, with the system's reason, where the library would say
+    // only "Zip generic error ZIP_ERRNO". Spends the book as close(path) does.
+    std::string close();
 
 private:
     friend class Sheet;

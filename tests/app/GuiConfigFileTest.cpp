@@ -192,10 +192,12 @@ TEST(GuiConfigFile, FailedSaveKeepsTheOldFile) {
         const char* what;
         std::string path;
         std::string torque;  // program 1's target typed in the form
+        std::string reason;  // the box's second line, after the file
     } rows[] = {
-        {"a target that does not fit its field", old, "500000"},
-        {"a target that is a folder", dir, "10.0"},
-        {"a target in a folder that does not exist", testing::TempDir() + "no/such/folder/x.LMX", "10.0"},
+        {"a target that does not fit its field", old, "500000", "TORQUE TARGET: is too large"},
+        {"a target that is a folder", dir, "10.0", "it is a folder"},
+        {"a target in a folder that does not exist", testing::TempDir() + "no/such/folder/x.LMX", "10.0",
+         "No such file or directory"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -203,7 +205,7 @@ TEST(GuiConfigFile, FailedSaveKeepsTheOldFile) {
         rig.gui->prgs_obj->_textvar_tqtarg.set(row.torque);
         rig.dialogs.paths = {row.path};
         invoke("Configuration", "Export to file");
-        EXPECT_EQ(boxes(rig.dialogs).at(1), "Error|Unable to save file!");
+        EXPECT_EQ(boxes(rig.dialogs).at(1), "Error|Unable to save file!\n" + row.path + ": " + row.reason);
         EXPECT_EQ(read_all(old), old_bytes);
         EXPECT_TRUE(fs::is_directory(dir + "/inside"));
     }

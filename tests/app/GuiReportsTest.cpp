@@ -38,6 +38,12 @@ std::string read_text(const fs::path& p) {
     return s.str();
 }
 
+// The boxes' texts without their second line, which names the file and why.
+std::vector<std::string> first_lines(std::vector<std::string> boxes) {
+    for (std::string& b : boxes) b = b.substr(0, b.find('\n'));
+    return boxes;
+}
+
 std::vector<std::string> files_in(const fs::path& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
@@ -148,8 +154,11 @@ TEST(GuiReports, SaveCommandsWriteWorkbooksOrSayWhyNot) {
         EXPECT_TRUE(o.confirmoverwrite);
         EXPECT_TRUE(o.initialdir.empty() && o.initialfile.empty());
 
-        const std::vector<DialogCall> msgs = r.rig.dialogs.of_kind(DLG_MESSAGE);
-        EXPECT_EQ(msgs.empty() ? "" : msgs.back().title + "|" + msgs.back().message, c.box);
+        const std::vector<std::string> msgs = r.shown();
+        EXPECT_EQ(msgs.empty() ? "" : first_lines(msgs).back(), c.box);
+        if (!msgs.empty() && msgs.back() != c.box) {
+            EXPECT_TRUE(msgs.back().starts_with(c.box + "\n" + file + ": ")) << msgs.back();
+        }
         EXPECT_EQ(fs::exists(file), !c.sheets.empty());
         if (!c.sheets.empty()) {
             EXPECT_EQ(read_xlsx(file).sheets, c.sheets);
@@ -180,8 +189,9 @@ TEST(GuiReports, FailedWriteIsReportedAfterOrBeforeItsLineAsEachCommandDoes) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{"box, printed before: 0", "printed after: 1", "box, printed before: 1",
                                                "printed after: 0"}));
-    EXPECT_EQ(r.shown(), (std::vector<std::string>{"Save report|Failed to save the current report!",
-                                                   "Save all reports|Operation Failed!"}));
+    const std::string why = "\n" + missing + ": No such file or directory";
+    EXPECT_EQ(r.shown(), (std::vector<std::string>{"Save report|Failed to save the current report!" + why,
+                                                   "Save all reports|Operation Failed!" + why}));
     EXPECT_FALSE(fs::exists(missing));
 }
 
@@ -355,7 +365,7 @@ TEST(GuiCsv, NoReportNoResultCancelAndFailedWrite) {
         CaptureStdout out;
         invoke("Reports", c.entry);
         EXPECT_EQ(r.rig.dialogs.of_kind(DLG_SAVE_FILE).size(), c.chosen ? 1u : 0u);
-        EXPECT_EQ(r.shown(), c.boxes);
+        EXPECT_EQ(first_lines(r.shown()), c.boxes);
         EXPECT_EQ(fs::exists(file) ? std::optional<std::string>(read_text(file)) : std::nullopt, c.file);
         EXPECT_EQ(!out.text().empty(), c.boxes == std::vector<std::string>{failed}) << out.text();
     }
@@ -431,8 +441,10 @@ TEST(GuiReports, AfterDeleteTheSaveCommandsFindNoReport) {
     CaptureStdout out;
     invoke("Reports", "Save last report");
     invoke("Reports", "Save last report's timeseries");
-    EXPECT_EQ(r.shown(), (std::vector<std::string>{"Save report|Failed to save the current report!",
-                                                   "Save timeseries|Failed to save timeseries!"}));
+    EXPECT_EQ(r.shown(), (std::vector<std::string>{
+                             "Save report|Failed to save the current report!\n" + r.path("report.xlsx") +
+                                 ": no report to save",
+                             "Save timeseries|Failed to save timeseries!\nno report to export"}));
     EXPECT_TRUE(files_in(r.scratch.path).empty());
 }
 

@@ -17,20 +17,29 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <ctime>
+#include <algorithm>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ReplaceFileTest : public ::testing::Test {
+// Every test runs twice: with unnamed temporary files, as on most Linux file
+// systems, and without, as on a FAT stick or some network shares.
+class ReplaceFileTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        files::use_unnamed_files(unnamed());
         std::string templ = (fs::temp_directory_path() / "mvfilesXXXXXX").string();
         ASSERT_NE(::mkdtemp(templ.data()), nullptr);
         dir = templ;
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        files::use_unnamed_files(true);
+        fs::remove_all(dir);
+    }
+    static bool unnamed() { return GetParam(); }
 
     static std::string read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -49,7 +58,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(ReplaceFileTest, WritesNewAndReplacesExistingKeepingItsPermissions) {
+TEST_P(ReplaceFileTest, WritesNewAndReplacesExistingKeepingItsPermissions) {
     const fs::path target = dir / "a.lmx";
     files::replace_file(target, std::string("one\0two", 7));
     EXPECT_EQ(read(target), std::string("one\0two", 7));
@@ -60,7 +69,7 @@ TEST_F(ReplaceFileTest, WritesNewAndReplacesExistingKeepingItsPermissions) {
     EXPECT_EQ(entries(), 1u) << "no temporary file left";
 }
 
-TEST_F(ReplaceFileTest, OwnerOnlyFileIsUnreadableToOthers) {
+TEST_P(ReplaceFileTest, OwnerOnlyFileIsUnreadableToOthers) {
     const fs::path target = dir / "secret.lmx";
     write(target, "old");
     ::chmod(target.c_str(), 0644);
@@ -68,7 +77,7 @@ TEST_F(ReplaceFileTest, OwnerOnlyFileIsUnreadableToOthers) {
     EXPECT_EQ(mode(target), 0600u);
 }
 
-TEST_F(ReplaceFileTest, FailedWriteLeavesOldFileAndNoTemporary) {
+TEST_P(ReplaceFileTest, FailedWriteLeavesOldFileAndNoTemporary) {
     const fs::path target = dir / "report.xlsx";
     write(target, "old content");
     std::string seen_tmp;
@@ -84,7 +93,7 @@ TEST_F(ReplaceFileTest, FailedWriteLeavesOldFileAndNoTemporary) {
     EXPECT_EQ(entries(), 1u);
 }
 
-TEST_F(ReplaceFileTest, RefusedTargetsThrowAndChangeNothing) {
+TEST_P(ReplaceFileTest, RefusedTargetsThrowAndChangeNothing) {
     fs::create_directory(dir / "folder");
     struct Case {
         const char* name;
@@ -103,13 +112,13 @@ TEST_F(ReplaceFileTest, RefusedTargetsThrowAndChangeNothing) {
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
 }
 
-TEST_F(ReplaceFileTest, LongestNameWorksBecauseTheTemporaryNameIsShort) {
+TEST_P(ReplaceFileTest, LongestNameWorksBecauseTheTemporaryNameIsShort) {
     const fs::path target = dir / (std::string(251, 'r') + ".csv");
     files::replace_file(target, "x");
     EXPECT_EQ(read(target), "x");
 }
 
-TEST_F(ReplaceFileTest, SymbolicLinkKeepsPointingAtTheReplacedFile) {
+TEST_P(ReplaceFileTest, SymbolicLinkKeepsPointingAtTheReplacedFile) {
     fs::create_directory(dir / "real");
     write(dir / "real" / "f.png", "old");
     fs::create_symlink("real/f.png", dir / "link.png");
@@ -119,7 +128,7 @@ TEST_F(ReplaceFileTest, SymbolicLinkKeepsPointingAtTheReplacedFile) {
     EXPECT_EQ(files::resolve_target(dir / "link.png"), (dir / "real" / "f.png").string());
 }
 
-TEST_F(ReplaceFileTest, NewFileFollowsTheUmask) {
+TEST_P(ReplaceFileTest, NewFileFollowsTheUmask) {
     const mode_t old = ::umask(027);
     files::replace_file(dir / "n.csv", "x");
     ::umask(old);
@@ -148,7 +157,7 @@ int as_ordinary_user(const std::vector<fs::path>& give_to_user, const std::funct
     return WEXITSTATUS(status);
 }
 
-TEST_F(ReplaceFileTest, FileTheUserMayNotWriteIsRefusedNotReplaced) {
+TEST_P(ReplaceFileTest, FileTheUserMayNotWriteIsRefusedNotReplaced) {
     struct Row {
         mode_t mode;
         bool written;
@@ -174,7 +183,7 @@ TEST_F(ReplaceFileTest, FileTheUserMayNotWriteIsRefusedNotReplaced) {
     }
 }
 
-TEST_F(ReplaceFileTest, SpecialFilesAreRefusedAsAFolderIs) {
+TEST_P(ReplaceFileTest, SpecialFilesAreRefusedAsAFolderIs) {
     struct Row {
         const char* name;
         fs::path path;
@@ -214,7 +223,7 @@ TEST_F(ReplaceFileTest, SpecialFilesAreRefusedAsAFolderIs) {
 
 // The temporary file's name means nothing to the user, and an error that
 // names it sends them looking for a file that no longer exists.
-TEST_F(ReplaceFileTest, ErrorsNameTheTargetNeverTheTemporary) {
+TEST_P(ReplaceFileTest, ErrorsNameTheTargetNeverTheTemporary) {
     const fs::path target = dir / "report.csv";
     const std::string big(64 * 1024, 'x');
     struct Row {
@@ -245,7 +254,7 @@ TEST_F(ReplaceFileTest, ErrorsNameTheTargetNeverTheTemporary) {
     };
     write(target, "old");
     for (const Row& row : rows) {
-        std::string message;
+        std::string message, file, reason;
         // Writes beyond 4 kB fail as on a full disk.
         rlimit old_limit{};
         ::getrlimit(RLIMIT_FSIZE, &old_limit);
@@ -257,11 +266,15 @@ TEST_F(ReplaceFileTest, ErrorsNameTheTargetNeverTheTemporary) {
             row.save();
         } catch (const files::WriteError& e) {
             message = e.what();
+            file = e.file;
+            reason = e.reason;
         }
         ::setrlimit(RLIMIT_FSIZE, &old_limit);
         std::signal(SIGXFSZ, old_handler);
         EXPECT_NE(message.find(target.string()), std::string::npos) << row.name << ": " << message;
-        EXPECT_EQ(message.find(".mv"), std::string::npos) << row.name << ": " << message;
+        EXPECT_EQ(message.find(".marvane-"), std::string::npos) << row.name << ": " << message;
+        EXPECT_EQ(file, target.string()) << row.name;
+        EXPECT_EQ(message, "Cannot write " + file + ": " + reason) << row.name;
         EXPECT_EQ(message.find("/proc/"), std::string::npos) << row.name << ": " << message;
         EXPECT_EQ(read(target), "old") << row.name;
         EXPECT_EQ(entries(), 1u) << row.name;
@@ -270,21 +283,115 @@ TEST_F(ReplaceFileTest, ErrorsNameTheTargetNeverTheTemporary) {
 
 // Where the file system makes unnamed files, the content is written into
 // one: a crash in the middle of a save leaves nothing behind.
-TEST_F(ReplaceFileTest, WhileTheContentIsWrittenTheFolderHoldsNoTemporary) {
+// Without them, the one temporary in the folder has a name of ours.
+TEST_P(ReplaceFileTest, WhileTheContentIsWrittenTheFolderHoldsNoTemporary) {
     const int probe = ::open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (probe < 0)
+    if (probe < 0 && unnamed())
         GTEST_SKIP() << "no unnamed files on this file system";
-    ::close(probe);
+    if (probe >= 0)
+        ::close(probe);
     const fs::path target = dir / "report.xlsx";
     write(target, "old");
-    std::size_t seen = 0;
+    std::vector<std::string> seen;
     files::replace_file_with(target, [&](const std::string& tmp) {
         write(tmp, "new content");
-        seen = entries();
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path() != target)
+                seen.push_back(e.path().filename().string());
     });
-    EXPECT_EQ(seen, 1u);
+    if (unnamed()) {
+        EXPECT_EQ(seen, std::vector<std::string>{});
+    } else {
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(seen[0].starts_with(".marvane-") && seen[0].ends_with(".tmp") && seen[0].size() == 19) << seen[0];
+    }
     EXPECT_EQ(read(target), "new content");
     EXPECT_EQ(entries(), 1u);
 }
+
+// A save killed part-way leaves its named temporary (an unnamed one goes with
+// the process); the next save in that folder removes any temporary of ours
+// old enough to be a leftover, and nothing else.
+TEST_P(ReplaceFileTest, LeftoversOfAKilledSaveGoWithTheNextSaveOnceOld) {
+    const fs::path target = dir / "run.csv";
+    write(target, "old");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        files::replace_file_with(target, [](const std::string& tmp) {
+            std::ofstream(tmp, std::ios::binary) << "half";
+            ::kill(::getpid(), SIGKILL);
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<fs::path> killed;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path() != target)
+            killed.push_back(e.path());
+    ASSERT_EQ(killed.size(), unnamed() ? 0u : 1u);
+    EXPECT_EQ(read(target), "old");
+
+    struct Row {
+        std::string name;
+        int age_minutes;
+        bool folder;
+        bool removed;
+    };
+    std::vector<Row> rows = {
+        {".marvane-Fresh1.tmp", 9, false, false},
+        {".marvane-Old123.tmp", 11, false, true},
+        {".marvane-Old12.tmp", 60, false, false},
+        {".marvane-Old12-.tmp", 60, false, false},
+        {"marvane-Old123.tmp", 60, false, false},
+        {".marvane-Dir123.tmp", 60, true, false},
+    };
+    if (!killed.empty())
+        rows.push_back({killed[0].filename().string(), 11, false, true});
+    for (const Row& row : rows) {
+        const fs::path p = dir / row.name;
+        if (row.folder)
+            fs::create_directory(p);
+        else if (!fs::exists(p))
+            write(p, "x");
+        const timespec when{std::time(nullptr) - row.age_minutes * 60, 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << row.name;
+    }
+    files::replace_file(target, "new");
+    EXPECT_EQ(read(target), "new");
+    for (const Row& row : rows)
+        EXPECT_EQ(fs::exists(dir / row.name), !row.removed) << row.name;
+    EXPECT_EQ(entries(), 1 + std::count_if(rows.begin(), rows.end(), [](const Row& r) { return !r.removed; }));
+}
+
+// A rename the system refuses (an ordinary user over root's file in a sticky
+// folder) keeps the old file and leaves no temporary.
+TEST_P(ReplaceFileTest, ARefusedRenameLeavesNoTemporary) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to own the file an ordinary user may write but not replace";
+    const fs::path target = dir / "shared.csv";
+    write(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
+    // 0: written, 1: refused at the rename, 2: refused otherwise.
+    const int got = as_ordinary_user({}, [&] {
+        try {
+            files::replace_file(target, "new");
+            return 0;
+        } catch (const files::WriteError& e) {
+            return std::string(e.what()) == "Cannot replace " + target.string() + ": Operation not permitted" ? 1 : 2;
+        }
+    });
+    EXPECT_EQ(got, 1);
+    EXPECT_EQ(read(target), "old");
+    EXPECT_EQ(entries(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReplaceFileTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UnnamedFiles" : "NamedTemporaries";
+                         });
 
 } // namespace
