@@ -75,6 +75,12 @@ struct Link {
         ASSERT_TRUE(unit.send_now(config.head(programs)));
         unit_reads_acks(1 + programs);
     }
+    // A whole download, its box answered: the forms hold the unit's configuration.
+    void download_all() {
+        download_part(PRGS_NUM);
+        ASSERT_TRUE(shows("Info|Download completed!"));
+        rig.dialogs.calls.clear();
+    }
     void download_rest(int from) {
         ASSERT_TRUE(unit.send_now(config.tail(from)));
         unit_reads_acks(PRGS_NUM - from);
@@ -153,9 +159,7 @@ TEST(OneTransfer, ACommandDuringATransferIsRefusedAndTheTransferEndsOnceAndTrue)
         if (!download) {
             // The forms first hold the unit's own configuration, so that an
             // upload must send it back byte for byte.
-            link.download_part(PRGS_NUM);
-            ASSERT_TRUE(link.shows("Info|Download completed!"));
-            link.rig.dialogs.calls.clear();
+            link.download_all();
             link.upload_part(BEFORE);
         } else {
             link.download_part(BEFORE);
@@ -221,9 +225,7 @@ TEST(OneTransfer, ATransferCutShortSaysWhichAndHowFarItCame) {
         Link link;
         link.connect();
         if (!row.download) {
-            link.download_part(PRGS_NUM);
-            ASSERT_TRUE(link.shows("Info|Download completed!"));
-            link.rig.dialogs.calls.clear();
+            link.download_all();
         }
         const std::vector<PrgsData> before = link.gui().prgs_obj->data_blocks;
         if (row.download) {

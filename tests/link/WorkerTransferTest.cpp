@@ -64,6 +64,18 @@ void ask_for(Rig& rig, QCode_e transfer) {
         rig.w_queue.put(upload_message());
 }
 
+// The unit acknowledges the upload's records `from` to `to` (0 the settings,
+// n program n) one by one and takes each; returns what it took.
+std::vector<Bytes> unit_takes_upload(Rig& rig, int from, int to) {
+    std::vector<Bytes> taken;
+    for (int i = from; i <= to; ++i) {
+        rig.unit.send_now(unitmsg::pos_resp());
+        taken.push_back(rig.unit.read_now(i == 0 ? 29 : 86, WAIT_MS).value_or(Bytes{}));
+        EXPECT_FALSE(taken.back().empty()) << "record " << i;
+    }
+    return taken;
+}
+
 // A torque-target tightening begins; the client is busy with it until its result.
 void tightening_under_way(Rig& rig) {
     unitmsg::AcqStart acq;
@@ -223,10 +235,7 @@ TEST(WorkerTransfer, ARunEndingBeforeAnAskedTransferBeganTellsThatNothingMoved) 
             ASSERT_TRUE(rig.unit.read_now(2 * (1 + CVARS_PRGS_NUM), WAIT_MS).has_value());
         } else {
             rig.client_sends(unitmsg::u16(22));
-            for (int i = 0; i <= CVARS_PRGS_NUM; ++i) {
-                rig.unit.send_now(unitmsg::pos_resp());
-                ASSERT_TRUE(rig.unit.read_now(i == 0 ? 29 : 86, WAIT_MS).has_value());
-            }
+            unit_takes_upload(rig, 0, CVARS_PRGS_NUM);
             rig.unit.send_now(unitmsg::pos_resp());
             progress_until(rig, QCode_e::UPLOAD_TO_UNIT_ENDED, end);
         }
@@ -263,10 +272,7 @@ TEST(WorkerTransfer, ASecondTransferWhileOneRunsIsRefusedAndChangesNothing) {
                 ASSERT_TRUE(rig.unit.read_now(2 * (1 + BEFORE), WAIT_MS).has_value());
             } else {
                 rig.client_sends(unitmsg::u16(22));
-                for (int i = 0; i <= BEFORE; ++i) {
-                    rig.unit.send_now(unitmsg::pos_resp());
-                    ASSERT_TRUE(rig.unit.read_now(i == 0 ? 29 : 86, WAIT_MS).has_value());
-                }
+                unit_takes_upload(rig, 0, BEFORE);
             }
             if (second == QCode_e::DOWNLOAD_FROM_UNIT)
                 rig.put(second);
@@ -286,11 +292,8 @@ TEST(WorkerTransfer, ASecondTransferWhileOneRunsIsRefusedAndChangesNothing) {
                     ASSERT_EQ(prgs[static_cast<std::size_t>(i)].get_datafield_text(prgs[0].id_descr),
                               "P" + std::to_string(i));
             } else {
-                for (int i = BEFORE + 1; i <= CVARS_PRGS_NUM; ++i) {
-                    rig.unit.send_now(unitmsg::pos_resp());
-                    const Bytes program = rig.unit.read_now(86, WAIT_MS).value_or(Bytes{});
+                for (const Bytes& program : unit_takes_upload(rig, BEFORE + 1, CVARS_PRGS_NUM))
                     ASSERT_EQ(std::string(program.begin(), program.end()).find("SECOND"), std::string::npos);
-                }
                 rig.unit.send_now(unitmsg::pos_resp());
                 progress_until(rig, QCode_e::UPLOAD_TO_UNIT_ENDED, end);
             }
