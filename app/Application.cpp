@@ -64,7 +64,7 @@ void LmxApp::_close() {
     // Asked before anything is stopped: "No" leaves the program as it was,
     // still connected and with its reports, to be saved elsewhere. A second
     // close request while the question is up waits for its answer.
-    if (_asking_to_close) return;
+    if (_asking_to_close || _closing) return;
     _asking_to_close = true;
     bool may_end = true;
     try {
@@ -75,6 +75,10 @@ void LmxApp::_close() {
     }
     _asking_to_close = false;
     if (!may_end) return;
+    // A box that waited under the close (a question from a menu or the pass)
+    // is not answered now: what it asked for is not carried out.
+    _closing = true;
+    gui_obj->closing();
     w_queue.put(Message(QCode_e::WORKER_STOP));
     // Destroying the root window ends the event loop, and with it the loop of
     // any box or dialog still up. The main window outlives both: the handler

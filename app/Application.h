@@ -54,4 +54,5 @@ private:
     tk::Timer _process_timer;
     tk::Timer _destroy_timer;
     bool _asking_to_close = false;
+    bool _closing = false;  // decided: the window goes with the timer
 };

@@ -93,6 +93,10 @@ public:
     void call_connect();
     void call_disconnect();
     void call_exit();
+    // The window is closing: the boxes still up answer as closed, so nothing
+    // they asked for is carried out; from now on no box is shown and the
+    // worker's messages are left unhandled (it has been told to stop).
+    void closing();
 
     // --- transfers (GuiTransfer.cpp) ---
     void call_download();
@@ -287,6 +291,7 @@ private:
     void _sleep(double seconds);
     FileDialogOptions _config_dialog(const std::string& title) const;
 
+    bool _closing = false;
     // The transfer under way (DOWNLOAD_FROM_UNIT or UPLOAD_TO_UNIT) from its
     // start until its outcome arrives.
     std::optional<QCode_e> _transfer;

@@ -46,6 +46,11 @@ void Gui::call_exit() {
     std::_Exit(0);
 }
 
+void Gui::closing() {
+    _closing = true;
+    _dialogs.end_all();
+}
+
 void Gui::_qcode_connected(const Message& packet) {
     const std::string& ipaddr = packet.get<std::string>(1);
     _adopt_unit_identity(settings_item(packet, 2));

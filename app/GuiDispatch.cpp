@@ -43,7 +43,10 @@ void Gui::_build_handler_table() {
 // handling time per message sets g_queue's bound (about QUEUE_WORK of the
 // window's own work): a worker further ahead than that stops reading the unit.
 void Gui::process() {
-    if (g_queue) {
+    // While a file dialog waits, a handler's box or dialog could not open over
+    // it (the toolkit's file dialogs share one window and one answer): the
+    // messages wait for its answer, as they do behind a handler's own box.
+    if (g_queue && !_dialogs.file_dialog_open()) {
         using steady = std::chrono::steady_clock;
         const steady::time_point start = steady::now();
         steady::time_point now = start;
@@ -116,8 +119,10 @@ void Gui::_fit_queue_bound(std::size_t taken, std::chrono::nanoseconds spent) {
 
 void Gui::_dispatch(const Message& packet) {
     // The main window was closed while a handler of this pass waited in a
-    // box: the rest of the pass has no window left to show anything in.
-    if (tk::main_window_count() == 0) return;
+    // box: the rest of the pass has no window left to show anything in. Once
+    // the close is decided nothing more is handled either: a result would
+    // type its torque into another program after this one was closed.
+    if (_closing || tk::main_window_count() == 0) return;
     const auto entry = std::find_if(_codes_funcs.begin(), _codes_funcs.end(),
                                     [&](const auto& e) { return e.first == packet.code; });
     if (entry == _codes_funcs.end() || !entry->second) return;

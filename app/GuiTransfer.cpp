@@ -32,9 +32,14 @@ void Gui::_end_transfer() {
 
 std::string Gui::_cut_transfer_text(const Message& packet, std::size_t pos, const std::string& why) const {
     if (packet.size() < pos + 2) return {};
+    const bool download = packet.get_int(pos) == QCode_e::DOWNLOAD_FROM_UNIT;
+    // Its request never reached the unit: nothing moved either way.
+    if (packet.size() > pos + 2 && packet.get_int(pos + 2) == 0)
+        return download ? "Download not started: " + why + " before it began. Nothing was used."
+                        : "Upload not started: " + why + " before it began. Nothing was sent to the unit.";
     const std::string of = " of " + std::to_string(CVARS_PRGS_NUM);
     const std::int64_t done = packet.get_int(pos + 1);
-    if (packet.get_int(pos) == QCode_e::DOWNLOAD_FROM_UNIT)
+    if (download)
         return "Download incomplete: " + why + " after " + std::to_string(done) + of + " programs. Nothing was used.";
     // The program the unit had not acknowledged yet: it may hold it, or part of it.
     const std::int64_t at = std::min<std::int64_t>(done + 1, CVARS_PRGS_NUM);

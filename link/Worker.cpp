@@ -334,21 +334,21 @@ bool Worker::_refuse_second_transfer(QCode_e requested) const {
     return true;
 }
 
-// A run that ends with a transfer under way says which one and how far it
-// came, so that the operator learns that it did not complete.
+// A run that ends with a transfer under way says which one, how far it came
+// and whether its request ever reached the unit, so that the operator learns
+// that it did not complete, or that it never began.
 Message Worker::_with_cut_transfer(Message report) const {
     const ZPC_ClientManage* c = _zpc_client.get();
-    if (_flag_downloading_curr) {
-        // A request the client has not taken yet (it waits for the client to be
-        // idle) has moved nothing; the counts are still the last transfer's.
-        const bool started = c && c->GetCommand() != ZPC_CMD_DOWNLOAD_REQ;
-        report.payload.emplace_back(std::int64_t{QCode_e::DOWNLOAD_FROM_UNIT});
-        report.payload.emplace_back(std::int64_t{started ? c->GetDownloadReceived() : 0});
-    } else if (_flag_uploading_curr) {
-        const bool started = c && c->GetCommand() != ZPC_CMD_UPLOAD_REQ;
-        report.payload.emplace_back(std::int64_t{QCode_e::UPLOAD_TO_UNIT});
-        report.payload.emplace_back(std::int64_t{started ? c->GetUploadAcknowledged() : 0});
-    }
+    if (!_flag_downloading_curr && !_flag_uploading_curr) return report;
+    const QCode_e code = _flag_downloading_curr ? QCode_e::DOWNLOAD_FROM_UNIT : QCode_e::UPLOAD_TO_UNIT;
+    // A request the client has not taken yet (it waits for the client to be
+    // idle) has moved nothing; the counts are still the last transfer's.
+    const bool began = c && c->GetCommand() != (_flag_downloading_curr ? ZPC_CMD_DOWNLOAD_REQ : ZPC_CMD_UPLOAD_REQ);
+    std::int64_t done = 0;
+    if (began) done = _flag_downloading_curr ? c->GetDownloadReceived() : c->GetUploadAcknowledged();
+    report.payload.emplace_back(std::int64_t{code});
+    report.payload.emplace_back(done);
+    report.payload.emplace_back(std::int64_t{began ? 1 : 0});
     return report;
 }
 

@@ -42,10 +42,11 @@ enum QCode_e : int {
     DISCONNECT = 1,
     CONNECTED = 2,
     // DISCONNECTED and CONNECTION_FAILED (worker to main window) end a run. A
-    // run that ends with a transfer under way adds two items after the usual
+    // run that ends with a transfer under way adds three items after the usual
     // ones (none for DISCONNECTED, the address for CONNECTION_FAILED): the
-    // transfer's command, DOWNLOAD_FROM_UNIT or UPLOAD_TO_UNIT, and how far it
-    // came: the programs received, or the programs the unit acknowledged.
+    // transfer's command, DOWNLOAD_FROM_UNIT or UPLOAD_TO_UNIT; how far it
+    // came: the programs received, or the programs the unit acknowledged; and
+    // 1 when its request reached the unit, 0 when the run ended before it did.
     DISCONNECTED = 3,
     CONNECTION_FAILED = 4,
     DISCONNECTION_FAILED = 5,

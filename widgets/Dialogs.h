@@ -53,6 +53,15 @@ public:
     virtual std::string ask_directory(const std::string& title, const std::string& parent = "",
                                       const std::string& initialdir = "") = 0;
 
+    // The application is ending: boxes still up answer as closed by their
+    // close button (the caller then does nothing), and later ones answer so
+    // at once without showing.
+    virtual void end_all() {}
+    // True while a file dialog waits for the operator. The toolkit's file
+    // dialogs share one window and one answer, so no second one may open
+    // over it: one asked for meanwhile counts as cancelled.
+    virtual bool file_dialog_open() const { return false; }
+
     void show_info(const std::string& title, const std::string& message, const std::string& parent = "") {
         show_message(MSG_INFO, title, message, parent);
     }

@@ -35,6 +35,7 @@ public:
     // Runs while the "box" is up, after the call was recorded: a test can act
     // as the operator would meanwhile (close a window, pump events...).
     std::function<void(const DialogCall&)> on_call;
+    bool ended = false;  // end_all was called; answers go on as scripted
 
     void show_message(MsgIcon_e icon, const std::string& title, const std::string& message,
                       const std::string& parent = "") override;
@@ -46,6 +47,8 @@ public:
     std::string ask_open_filename(const FileDialogOptions& opts) override;
     std::string ask_directory(const std::string& title, const std::string& parent = "",
                               const std::string& initialdir = "") override;
+
+    void end_all() override { ended = true; }
 
     // Calls of one kind, in order.
     std::vector<DialogCall> of_kind(DialogKind_e kind) const;

@@ -6,6 +6,7 @@
 #include "tk/Error.h"
 #include "tk/Functions.h"
 #include "tk/Obj.h"
+#include "widgets/MessageBox.h"
 
 namespace {
 
@@ -29,11 +30,16 @@ void add(std::vector<tk::Obj>& argv, const char* option, const std::string& valu
     argv.emplace_back(value);
 }
 
-std::string box(const char* type, const char* icon, const std::string& title, const std::string& message,
-                const std::string& parent) {
-    std::vector<tk::Obj> argv{"tk_messageBox", "-type", type, "-icon", icon, "-message", message};
-    add(argv, "-title", title);
-    add(argv, "-parent", parent);
+// The toolkit's file dialogs share one window and one answer variable: one
+// opened over another would take it over and hand it its own path.
+int file_dialogs_up = 0;
+
+std::string file_dialog(const std::vector<tk::Obj>& argv) {
+    if (file_dialogs_up > 0) return "";
+    ++file_dialogs_up;
+    struct Down {
+        ~Down() { --file_dialogs_up; }
+    } down;
     return answer(argv);
 }
 
@@ -57,38 +63,56 @@ std::vector<tk::Obj> file_args(const char* command, const FileDialogOptions& opt
 
 void TkDialogs::show_message(MsgIcon_e icon, const std::string& title, const std::string& message,
                              const std::string& parent) {
-    const char* name = icon == MSG_ERROR ? "error" : icon == MSG_WARNING ? "warning" : "info";
-    box("ok", name, title, message, parent);
+    const BoxIcon_e shown = icon == MSG_ERROR ? BOX_ERROR : icon == MSG_WARNING ? BOX_WARNING : BOX_INFO;
+    _box({.title = title, .message = message, .icon = shown, .buttons = {"ok"}, .parent = parent});
 }
 
 Answer_e TkDialogs::ask_yes_no(const std::string& title, const std::string& message, const std::string& parent) {
-    return box("yesno", "question", title, message, parent) == "yes" ? ANSWER_YES : ANSWER_NO;
+    const std::string a =
+        _box({.title = title, .message = message, .icon = BOX_QUESTION, .buttons = {"yes", "no"}, .parent = parent});
+    return a == "yes" ? ANSWER_YES : ANSWER_NO;
 }
 
 Answer_e TkDialogs::ask_yes_no_cancel(const std::string& title, const std::string& message,
                                       const std::string& parent) {
-    std::string a = box("yesnocancel", "question", title, message, parent);
+    const std::string a = _box(
+        {.title = title, .message = message, .icon = BOX_QUESTION, .buttons = {"yes", "no", "cancel"}, .parent = parent});
     if (a == "yes") return ANSWER_YES;
     if (a == "no") return ANSWER_NO;
     return ANSWER_CANCEL;
 }
 
 std::string TkDialogs::ask_save_filename(const FileDialogOptions& opts) {
+    if (_ending) return "";
     auto argv = file_args("tk_getSaveFile", opts);
     argv.emplace_back("-confirmoverwrite");
     argv.emplace_back(opts.confirmoverwrite ? 1 : 0);
-    return answer(argv);
+    return file_dialog(argv);
 }
 
 std::string TkDialogs::ask_open_filename(const FileDialogOptions& opts) {
-    return answer(file_args("tk_getOpenFile", opts));
+    if (_ending) return "";
+    return file_dialog(file_args("tk_getOpenFile", opts));
 }
 
 std::string TkDialogs::ask_directory(const std::string& title, const std::string& parent,
                                      const std::string& initialdir) {
+    if (_ending) return "";
     std::vector<tk::Obj> argv{"tk_chooseDirectory"};
     add(argv, "-title", title);
     add(argv, "-parent", parent);
     add(argv, "-initialdir", initialdir);
-    return answer(argv);
+    return file_dialog(argv);
+}
+
+void TkDialogs::end_all() {
+    _ending = true;
+    end_boxes();
+}
+
+bool TkDialogs::file_dialog_open() const { return file_dialogs_up > 0; }
+
+std::string TkDialogs::_box(const BoxOptions& options) {
+    if (_ending) return options.buttons.back();
+    return ask_box(options);
 }

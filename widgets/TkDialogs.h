@@ -1,9 +1,12 @@
 #pragma once
-// The toolkit's own message boxes and file dialogs. Each call is modal and
-// runs the event loop until the operator answers. A box or dialog cut short
-// by the application's end (the main window closed while it was up), or asked
-// for after it, answers as one closed by its close button: no, cancel, no path.
+// The program's boxes and file dialogs: message boxes of our own (one window
+// and one answer each, see MessageBox.h) and the toolkit's file dialogs. Each
+// call is modal and runs the event loop until the operator answers. A box or
+// dialog cut short by the application's end (end_all, or the main window
+// closed while it was up), or asked for after it, answers as one closed by
+// its close button: no, cancel, no path.
 #include "widgets/Dialogs.h"
+#include "widgets/MessageBox.h"
 
 class TkDialogs : public Dialogs {
 public:
@@ -17,4 +20,10 @@ public:
     std::string ask_open_filename(const FileDialogOptions& opts) override;
     std::string ask_directory(const std::string& title, const std::string& parent = "",
                               const std::string& initialdir = "") override;
+    void end_all() override;
+    bool file_dialog_open() const override;
+
+private:
+    std::string _box(const BoxOptions& options);
+    bool _ending = false;
 };

@@ -260,20 +260,26 @@ TEST(GuiTransfer, LinkLostDuringADownloadClosesTheDialogAndKeepsTheForms) {
 }
 
 TEST(GuiTransfer, ADisconnectBeforeAnAskedTransferBeganIsItsOutcomeAndFreesTheNext) {
-    const std::pair<const char*, std::string> rows[] = {
-        {"Download", "Download incomplete: the link was closed after 0 of 200 programs. Nothing was used."},
-        {"Upload",
+    struct Row {
+        const char* command;
+        std::int64_t began;  // its request reached the unit
+        std::string line;
+    } rows[] = {
+        {"Download", 1, "Download incomplete: the link was closed after 0 of 200 programs. Nothing was used."},
+        {"Upload", 1,
          "Upload incomplete: the link was closed at program 1 of 200. The unit may hold part of this upload: "
          "upload again."},
+        {"Download", 0, "Download not started: the link was closed before it began. Nothing was used."},
+        {"Upload", 0, "Upload not started: the link was closed before it began. Nothing was sent to the unit."},
     };
-    for (const auto& [command, line] : rows) {
-        SCOPED_TRACE(command);
+    for (const auto& [command, began, line] : rows) {
+        SCOPED_TRACE(std::string(command) + (began ? ", began" : ", never began"));
         GuiRig rig;
         rig.connect();
         invoke("Actions", command);
         const QCode_e code = std::string(command) == "Download" ? QCode_e::DOWNLOAD_FROM_UNIT : QCode_e::UPLOAD_TO_UNIT;
         EXPECT_EQ(rig.sent_codes(), std::vector<std::string>{qcode_name(code)});
-        rig.receive(make_message(QCode_e::DISCONNECTED, std::int64_t{code}, std::int64_t{0}));
+        rig.receive(make_message(QCode_e::DISCONNECTED, std::int64_t{code}, std::int64_t{0}, began));
         EXPECT_FALSE(toplevel_titled(command).valid());
         EXPECT_EQ(boxes(rig.dialogs), std::vector<std::string>{"Error|Disconnected!\n" + line});
         rig.connect();

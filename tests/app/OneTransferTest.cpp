@@ -251,3 +251,34 @@ TEST(OneTransfer, ATransferCutShortSaysWhichAndHowFarItCame) {
             link.forms_hold_the_units_configuration();
     }
 }
+
+// The operator asks to disconnect during a tightening (the client waits for
+// the unit to be idle), then for an upload, which the window accepts. The link
+// closes before the upload's request ever went out: the box must not speak of
+// a part of it on the unit.
+TEST(OneTransfer, AnUploadAskedAfterAWaitingDisconnectIsToldAsNeverBegun) {
+    Link link;
+    link.connect();
+    unitmsg::AcqStart acq;
+    acq.ttm_onoff = 1;
+    ASSERT_TRUE(link.unit.send_now(unitmsg::cat({unitmsg::acq_start(acq), unitmsg::torque(1000)})));
+    ASSERT_TRUE(link.pump_until([&] { return link.gui()._acq_ids.has_value(); }));
+    invoke("Actions", "Disconnect");
+    invoke("Actions", "Upload");
+    ASSERT_TRUE(toplevel_titled("Upload").valid()) << "the window took the upload";
+
+    unitmsg::Stats st;
+    st.ok = 1;
+    ASSERT_TRUE(link.unit.send_now(unitmsg::cat({unitmsg::end_word(), unitmsg::tqmax_text("1.00"), unitmsg::stats(st)})));
+    ASSERT_TRUE(link.pump_until([&] { return !link.gui()._flag_connected_curr; }));
+    EXPECT_EQ(boxes(link.rig.dialogs),
+              std::vector<std::string>{"Error|Disconnected!\nUpload not started: the link was closed before it began. "
+                                       "Nothing was sent to the unit."});
+    EXPECT_FALSE(toplevel_titled("Upload").valid());
+    // What the client sent after the tightening: its answers to the result,
+    // then the end of the link; no upload request among them.
+    std::vector<std::uint16_t> words;
+    for (std::uint16_t w = link.unit.next_word(500); w != 0xFFFF; w = link.unit.next_word(500)) words.push_back(w);
+    EXPECT_EQ(std::count(words.begin(), words.end(), 22), 0) << "an upload request went out";
+    EXPECT_TRUE(link.unit.peer_closed_now(WAIT_MS));
+}

@@ -306,9 +306,10 @@ TEST(WorkerAcq, WatchdogExpiryEndsTheRunAndAdvancesTheIds) {
         EXPECT_TRUE(rig.quiet()) << "expired before its limit";
         rig.clock.advance_ms(1);
         const Message end = rig.expect(QCode_e::DISCONNECTED);
-        ASSERT_EQ(end.size(), 3u);
+        ASSERT_EQ(end.size(), 4u);
         EXPECT_EQ(end.get_int(1), QCode_e::DOWNLOAD_FROM_UNIT);
         EXPECT_EQ(end.get_int(2), 0);
+        EXPECT_EQ(end.get_int(3), 0) << "its request never reached the unit";
         EXPECT_TRUE(rig.wait_run_ended());
         EXPECT_TRUE(rig.unit.peer_closed_now(WAIT_MS));
 

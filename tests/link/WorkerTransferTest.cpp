@@ -247,9 +247,10 @@ TEST(WorkerTransfer, ARunEndingBeforeAnAskedTransferBeganTellsThatNothingMoved) 
         ASSERT_TRUE(rig.commands_taken());
         rig.clock.advance_ms(60000);
         end = rig.expect(QCode_e::DISCONNECTED);
-        ASSERT_EQ(end.size(), 3u);
+        ASSERT_EQ(end.size(), 4u);
         EXPECT_EQ(end.get_int(1), ask);
         EXPECT_EQ(end.get_int(2), 0) << "nothing of this transfer moved";
+        EXPECT_EQ(end.get_int(3), 0) << "its request never reached the unit";
         EXPECT_TRUE(rig.wait_run_ended());
     }
 }

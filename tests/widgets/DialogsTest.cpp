@@ -2,75 +2,209 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/widgets/WidgetsTestUtil.h"
 #include "tk/Timer.h"
 #include "widgets/RecordingDialogs.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TkDialogs.h"
 
 namespace {
 
-// Acts as the operator on the toolkit's box once it is up.
+// Acts as the operator on the window titled `title` once it is on the screen.
 class Operator {
 public:
-    Operator(std::string window, std::function<void(const tk::Widget&)> act)
-        : _window(std::move(window)), _act(std::move(act)) {
+    Operator(std::string title, std::function<void(const tk::Widget&)> act)
+        : _title(std::move(title)), _act(std::move(act)) {
         _poll = tk::after(5, [this] { _step(); });
     }
 
 private:
     void _step() {
-        tk::Widget w(_window);
-        if (w.exists() && tk::winfo_int("viewable", w) == 1)
-            _act(w);
+        if (const auto shown = tk::test::shown_window(_title))
+            _act(tk::Widget(*shown));
         else
             _poll = tk::after(5, [this] { _step(); });
     }
-    std::string _window;
+    std::string _title;
     std::function<void(const tk::Widget&)> _act;
     tk::Timer _poll;
 };
 
+void press(const tk::Widget& box, const std::string& button) { tk::Widget(box.path() + "." + button).call({"invoke"}); }
+
+// The window manager's close box.
+void close_window(const tk::Widget& w) { tk::call({tk::wm({"protocol", w, "WM_DELETE_WINDOW"}).str()}); }
+
 TEST(TkDialogsTest, MessageBoxesPassTheirTextsAndMapTheAnswer) {
     TkDialogs dialogs;
+    enum class Act { Press, CloseBox, Escape, Destroy };
     struct Case {
         const char* name;
         std::function<Answer_e()> ask;
-        const char* button;  // empty: the box is closed
+        Act act;
+        const char* button;  // with Press
         Answer_e answer;
     };
+    const auto yes_no = [&] { return dialogs.ask_yes_no("Confirm Copy", "Continue?"); };
+    const auto yes_no_cancel = [&] { return dialogs.ask_yes_no_cancel("Download", "Save first?"); };
     const std::vector<Case> cases = {
-        {"yes/no yes", [&] { return dialogs.ask_yes_no("Confirm Copy", "Continue?"); }, "yes", ANSWER_YES},
-        {"yes/no no", [&] { return dialogs.ask_yes_no("Confirm Copy", "Continue?"); }, "no", ANSWER_NO},
-        {"yes/no closed", [&] { return dialogs.ask_yes_no("Confirm Copy", "Continue?"); }, "", ANSWER_NO},
-        {"yes/no/cancel no", [&] { return dialogs.ask_yes_no_cancel("Download", "Save first?"); }, "no", ANSWER_NO},
-        {"yes/no/cancel cancel", [&] { return dialogs.ask_yes_no_cancel("Download", "Save first?"); }, "cancel",
-         ANSWER_CANCEL},
-        {"yes/no/cancel closed", [&] { return dialogs.ask_yes_no_cancel("Download", "Save first?"); }, "",
-         ANSWER_CANCEL},
+        {"yes/no yes", yes_no, Act::Press, "yes", ANSWER_YES},
+        {"yes/no no", yes_no, Act::Press, "no", ANSWER_NO},
+        {"yes/no close box", yes_no, Act::CloseBox, "", ANSWER_NO},
+        {"yes/no Escape", yes_no, Act::Escape, "", ANSWER_NO},
+        {"yes/no destroyed", yes_no, Act::Destroy, "", ANSWER_NO},
+        {"yes/no/cancel yes", yes_no_cancel, Act::Press, "yes", ANSWER_YES},
+        {"yes/no/cancel no", yes_no_cancel, Act::Press, "no", ANSWER_NO},
+        {"yes/no/cancel cancel", yes_no_cancel, Act::Press, "cancel", ANSWER_CANCEL},
+        {"yes/no/cancel close box", yes_no_cancel, Act::CloseBox, "", ANSWER_CANCEL},
+        {"yes/no/cancel Escape", yes_no_cancel, Act::Escape, "", ANSWER_CANCEL},
         {"error box",
          [&] {
              dialogs.show_error("Error", "Failed to connect to 127.0.0.1!");
              return ANSWER_YES;
          },
-         "ok", ANSWER_YES},
+         Act::Press, "ok", ANSWER_YES},
     };
+    const std::map<std::string, std::string> titles = {
+        {"yes/no", "Confirm Copy"}, {"yes/no/cancel", "Download"}, {"error", "Error"}};
     for (const auto& c : cases) {
-        std::string title, message;
-        Operator op(".__tk__messagebox", [&](const tk::Widget& w) {
-            title = tk::wm({"title", w}).str();
+        const std::string kind = std::string(c.name).substr(0, std::string(c.name).find(' '));
+        std::string message, grab;
+        Operator op(titles.at(kind), [&](const tk::Widget& w) {
             message = tk::Widget(w.path() + ".msg").cget_str("-text");
-            if (*c.button)
-                tk::Widget(w.path() + "." + c.button).call({"invoke"});
-            else
-                w.destroy();
+            grab = tk::grab_current();
+            switch (c.act) {
+                case Act::Press: press(w, c.button); break;
+                case Act::CloseBox: close_window(w); break;
+                case Act::Escape: {
+                    // Key events go to the focus: the operator's keyboard is on the box.
+                    const tk::Widget first(w.path() + ".yes");
+                    tk::call({"focus", "-force", first});
+                    tk::test::pump_until([&] { return tk::call({"focus"}).str() == first.path(); });
+                    tk::event_generate(first, "<Key-Escape>");
+                    break;
+                }
+                case Act::Destroy: w.destroy(); break;
+            }
         });
         EXPECT_EQ(c.ask(), c.answer) << c.name;
-        EXPECT_FALSE(title.empty()) << c.name;
         EXPECT_FALSE(message.empty()) << c.name;
+        EXPECT_FALSE(grab.empty()) << c.name << ": the box holds the grab";
+        EXPECT_FALSE(tk::test::shown_window(titles.at(kind))) << c.name << ": the box is gone";
     }
+}
+
+// A box asked for while another waits (as the processing pass, the close box
+// or a dialog's completion ask, from inside the waiting box's event loop)
+// stands above it; each answers only for itself, and the one below stays up
+// and takes the grab back.
+TEST(TkDialogsTest, ABoxThatComesUpWhileAnotherWaitsNeverClosesOrAnswersIt) {
+    TkDialogs dialogs;
+    struct Case {
+        const char* name;
+        const char* inner_button;
+        const char* outer_button;
+        Answer_e outer_answer;
+    };
+    const std::vector<Case> cases = {
+        {"close question No, then Cancel", "no", "cancel", ANSWER_CANCEL},
+        {"close question Yes, then No", "yes", "no", ANSWER_NO},
+        {"close question closed, then Yes", "", "yes", ANSWER_YES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Answer_e> inner;
+        bool outer_up_meanwhile = false, outer_up_after = false;
+        std::string grab_inner, grab_after;
+        std::unique_ptr<Operator> on_inner, on_outer_again;
+        tk::Timer later;
+        Operator on_outer("Download", [&](const tk::Widget& outer) {
+            const std::string outer_path = outer.path();
+            on_inner = std::make_unique<Operator>("Autosave", [&, outer_path](const tk::Widget& box) {
+                outer_up_meanwhile = tk::winfo_int("viewable", tk::Widget(outer_path)) == 1;
+                grab_inner = tk::grab_current() == box.path() ? "inner" : tk::grab_current();
+                if (*c.inner_button)
+                    press(box, c.inner_button);
+                else
+                    close_window(box);
+            });
+            // Asked from a timer inside the outer box's loop, as the pass asks.
+            later = tk::after(0, [&, outer_path] {
+                inner = dialogs.ask_yes_no("Autosave", "Close anyway?");
+                outer_up_after = tk::winfo_int("viewable", tk::Widget(outer_path)) == 1;
+                grab_after = tk::grab_current() == outer_path ? "outer" : tk::grab_current();
+                on_outer_again = std::make_unique<Operator>("Download", [&](const tk::Widget& w) {
+                    press(w, c.outer_button);
+                });
+            });
+        });
+        EXPECT_EQ(dialogs.ask_yes_no_cancel("Download", "Save first?"), c.outer_answer);
+        EXPECT_EQ(inner, std::string(c.inner_button) == "yes" ? ANSWER_YES : ANSWER_NO);
+        EXPECT_TRUE(outer_up_meanwhile) << "the box below stays up";
+        EXPECT_EQ(grab_inner, "inner");
+        EXPECT_TRUE(outer_up_after) << "and is still up once the one above was answered";
+        EXPECT_EQ(grab_after, "outer") << "the grab goes back to it";
+        EXPECT_EQ(open_box_count(), 0);
+    }
+}
+
+// The application ends while boxes wait: each answers as closed, and later
+// ones answer so without showing.
+TEST(TkDialogsTest, EndAllAnswersEveryWaitingBoxAsClosedAndShowsNoMore) {
+    TkDialogs dialogs;
+    std::optional<Answer_e> inner;
+    bool later_shown = false;
+    tk::Timer ask_inner, end;
+    Operator on_outer("Download", [&](const tk::Widget&) {
+        ask_inner = tk::after(0, [&] {
+            Operator on_inner("Delete All Reports?", [&](const tk::Widget&) {
+                end = tk::after(0, [&] { dialogs.end_all(); });
+            });
+            inner = dialogs.ask_yes_no("Delete All Reports?", "Are you sure?");
+        });
+    });
+    EXPECT_EQ(dialogs.ask_yes_no_cancel("Download", "Save first?"), ANSWER_CANCEL);
+    EXPECT_EQ(inner, ANSWER_NO);
+    Operator watch("Info", [&](const tk::Widget&) { later_shown = true; });
+    dialogs.show_info("Info", "Download completed!");
+    EXPECT_EQ(dialogs.ask_yes_no("Connected", "Download?"), ANSWER_NO);
+    EXPECT_EQ(dialogs.ask_save_filename({.title = "Export to file"}), "");
+    tk::test::pump();
+    EXPECT_FALSE(later_shown);
+    EXPECT_EQ(open_box_count(), 0);
+}
+
+// The toolkit's file dialogs share one window and one answer: while one is
+// up, another counts as cancelled and leaves the first its own answer.
+TEST(TkDialogsTest, AFileDialogAskedWhileOneIsUpIsCancelledAndTheFirstKeepsItsAnswer) {
+    TkDialogs dialogs;
+    EXPECT_FALSE(dialogs.file_dialog_open());
+    std::optional<std::string> second;
+    bool open_meanwhile = false;
+    tk::Timer ask_second;
+    Operator typed("Save last report", [&](const tk::Widget& w) {
+        open_meanwhile = dialogs.file_dialog_open();
+        ask_second = tk::after(0, [&, path = w.path()] {
+            second = dialogs.ask_save_filename({.title = "Export to file"});
+            tk::Widget entry(path + ".contents.f2.ent");
+            entry.call({"delete", 0, "end"});
+            entry.call({"insert", 0, "marvane_report"});
+            tk::Widget(path + ".contents.f2.ok").call({"invoke"});
+        });
+    });
+    const std::string first = dialogs.ask_save_filename(
+        {.title = "Save last report", .filetypes = {{"Excel", ".xlsx"}}, .defaultextension = ".xlsx",
+         .initialdir = std::filesystem::temp_directory_path().string(), .confirmoverwrite = false});
+    EXPECT_TRUE(open_meanwhile);
+    EXPECT_EQ(second, "") << "the second dialog was not shown";
+    EXPECT_EQ(std::filesystem::path(first).filename(), "marvane_report.xlsx");
+    EXPECT_FALSE(dialogs.file_dialog_open());
 }
 
 TEST(TkDialogsTest, FileDialogsTakeTheirOptions) {
@@ -82,7 +216,7 @@ TEST(TkDialogsTest, FileDialogsTakeTheirOptions) {
     opts.initialdir = std::filesystem::temp_directory_path().string();
 
     std::string title;
-    Operator typed(".__tk_filedialog", [&](const tk::Widget& w) {
+    Operator typed("Export to file", [&](const tk::Widget& w) {
         title = tk::wm({"title", w}).str();
         tk::Widget entry(w.path() + ".contents.f2.ent");
         entry.call({"delete", 0, "end"});
@@ -93,7 +227,7 @@ TEST(TkDialogsTest, FileDialogsTakeTheirOptions) {
     EXPECT_EQ(title, "Export to file");
     EXPECT_EQ(std::filesystem::path(path).filename(), "marvane_widgets_dialog_test.LMX") << "default extension";
 
-    Operator cancel(".__tk_choosedir", [](const tk::Widget& w) {
+    Operator cancel("Set auto-save path", [](const tk::Widget& w) {
         tk::Widget(w.path() + ".contents.f2.cancel").call({"invoke"});
     });
     EXPECT_EQ(dialogs.ask_directory("Set auto-save path"), "");

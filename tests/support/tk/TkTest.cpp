@@ -2,7 +2,9 @@
 
 #include <thread>
 
+#include "tk/Call.h"
 #include "tk/Functions.h"
+#include "tk/Widget.h"
 #include "tk/Interp.h"
 
 namespace tk::test {
@@ -19,6 +21,17 @@ bool pump_until(const std::function<bool()>& cond, std::chrono::milliseconds dea
 void pump() {
     while (tk::do_one_event(false)) {
     }
+}
+
+std::optional<std::string> shown_window(const std::string& title) {
+    if (tk::main_window_count() == 0) return std::nullopt;
+    std::optional<std::string> found;
+    for (const tk::Obj& child : tk::call({"winfo", "children", "."}).to_list()) {
+        const tk::Widget w(child.str());
+        if (tk::winfo("toplevel", w).str() != w.path()) continue;
+        if (tk::wm({"title", w}).str() == title && tk::winfo_int("viewable", w) == 1) found = w.path();
+    }
+    return found;
 }
 
 ErrorLines::ErrorLines() {

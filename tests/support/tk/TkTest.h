@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ bool pump_until(const std::function<bool()>& cond,
                 std::chrono::milliseconds deadline = std::chrono::milliseconds(3000));
 // Runs whatever is pending (events, idle callbacks) without waiting.
 void pump();
+
+// The window on the screen titled `title` (a box, a dialog, a popup: a
+// toplevel child of the root window), or none. With several, the newest.
+std::optional<std::string> shown_window(const std::string& title);
 
 // Collects the lines that reach the interpreter's error handler while it
 // lives; the default sink (standard error) is back afterwards.
