@@ -1,0 +1,335 @@
+// A box that comes up while another waits (from the processing pass, the
+// close box or the connection's completion) never closes the waiting one or
+// hands it its answer: each box acts only on the operator's answer to it.
+// The whole program with the real worker, the fake unit and the real boxes;
+// each row runs in a process of its own, since some end the program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/app/LiveProgram.h"
+#include "tests/app/Tightenings.h"
+
+using namespace apptest;
+using namespace apptest::live;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* ROW_VARIABLE = "MARVANE_BOXES_ROW";
+const std::string kSaveFirst = "Download";  // "...Save the ones on the PC to a file first?" (the progress box
+                                            // has the same title; only the question has a "cancel")
+const std::string kCloseQuestion = "Autosave";       // "...could not be saved to ... Close anyway?"
+const std::string kDeleteQuestion = "Delete All Reports?";
+
+// A question titled `title` on the screen (not a progress box of that title).
+bool asks(const std::string& title) {
+    const auto w = shown(title);
+    return w && tk::Widget(w->path() + ".yes").exists();
+}
+
+// Presses a button of the box titled `title` now, from inside a step: only
+// for answers that return at once.
+void press_now(const std::string& title, const std::string& button) {
+    const auto w = shown(title);
+    ASSERT_TRUE(w) << title;
+    tk::call({w->path() + "." + button, "invoke"});
+}
+
+// What the operator and the unit do in one row, and what must hold after.
+struct Row {
+    const char* name;
+    std::function<void(Program&)> before;  // outside the event loop
+    std::function<void(Program&)> open;    // from inside it, as a menu click runs; may wait in a box
+    std::function<void(Program&)> steps;   // the operator's hands, taken step by step
+    bool program_ends;                     // through the close, not by the test
+    std::function<void(Program&)> after;   // once the event loop has returned
+};
+
+// The window manager's close request, sent as an event: the close runs from
+// the event loop, apart from the hands' own step.
+void request_close(Program& p) {
+    static tk::Timer close;
+    close = tk::after(0, [] { tk::call({tk::wm({"protocol", tk::Widget::root(), "WM_DELETE_WINDOW"}).str()}); });
+    (void)p;
+}
+
+// A step that waits for `title` to be on the screen and then runs act.
+void when_shown(Program& p, const std::string& title, std::function<void()> act) {
+    p.hands.steps.emplace_back([title, act = std::move(act)] {
+        if (title == kSaveFirst ? !asks(title) : !shown(title)) return false;
+        act();
+        return true;
+    });
+}
+
+void expect(Program& p, std::function<void()> check) {
+    p.hands.steps.emplace_back([check = std::move(check)] {
+        check();
+        return true;
+    });
+}
+
+// The test's own end of a row whose program goes on.
+void end_here(Program& p) {
+    expect(p, [] { tk::call({"destroy", "."}); });
+}
+
+// The forms hold an edit nobody saved; autosave points at a folder that is
+// gone, so closing has a question to ask.
+void edited_and_autosave_failing(Program& p) {
+    p.connect_declining();
+    p.tighten();
+    p.gui().prgs_obj->_textvar_descr.set("EDITED");
+    fs::remove_all(p.autosave.path);
+}
+
+// Every command word the unit gets from now until the link goes quiet.
+std::vector<std::uint16_t> words_sent(Program& p) {
+    std::vector<std::uint16_t> words;
+    for (std::uint16_t w = p.unit.next_word(300); w != 0xFFFF; w = p.unit.next_word(300)) words.push_back(w);
+    return words;
+}
+constexpr std::uint16_t DOWNLOAD_REQUEST = 21;
+
+bool download_queued(Program& p) {
+    bool queued = false;
+    while (auto m = p.app->w_queue.get_nowait()) queued = queued || m->code == QCode_e::DOWNLOAD_FROM_UNIT;
+    return queued;
+}
+
+// A tightening of another program that opens a report of its own and closes
+// the one before, whose autosave then fails.
+void new_report(Program& p) {
+    p.app->g_queue.put(start({.id = 100, .screws = 0, .prg = 8}));
+    p.app->g_queue.put(samples(100, {1.0, 2.0, 3.0}));
+    p.app->g_queue.put(peak("2.5"));
+    p.app->g_queue.put(result(100, record(1), true));
+}
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {"save-first question, close question answered No, then Cancel", edited_and_autosave_failing,
+         [](Program&) { invoke("Actions", "Download"); },
+         [](Program& p) {
+             when_shown(p, kSaveFirst, [&p] { request_close(p); });
+             when_shown(p, kCloseQuestion, [&p] {
+                 EXPECT_TRUE(asks(kSaveFirst)) << "the save-first question stays up below";
+                 press_now(kCloseQuestion, "no");
+             });
+             // Pressed once the close question is gone: the one below still waits.
+             p.hands.steps.emplace_back([] { return !shown(kCloseQuestion); });
+             expect(p, [] { EXPECT_TRUE(asks(kSaveFirst)) << "still waiting for its own answer"; });
+             p.hands.press(kSaveFirst, "cancel");
+             p.hands.steps.emplace_back([] { return !asks(kSaveFirst); });
+             expect(p, [&p] {
+                 EXPECT_EQ(p.gui().prgs_obj->_textvar_descr.get(), "EDITED") << "the edit is kept";
+                 EXPECT_TRUE(p.gui()._flag_connected_curr);
+                 EXPECT_FALSE(shown("Export to file")) << "nobody asked to save";
+             });
+             end_here(p);
+         },
+         false,
+         [](Program& p) {
+             EXPECT_FALSE(download_queued(p));
+             const auto words = words_sent(p);
+             EXPECT_EQ(std::count(words.begin(), words.end(), DOWNLOAD_REQUEST), 0);
+         }},
+        {"save-first question, close question answered Yes", edited_and_autosave_failing,
+         [](Program&) { invoke("Actions", "Download"); },
+         [](Program& p) {
+             when_shown(p, kSaveFirst, [&p] { request_close(p); });
+             p.hands.press(kCloseQuestion, "yes");
+             // An operator quick on the question below finds it gone.
+             p.hands.steps.emplace_back([] {
+                 if (asks(kSaveFirst)) press_now(kSaveFirst, "no");
+                 return true;
+             });
+         },
+         true,
+         [](Program& p) {
+             EXPECT_FALSE(download_queued(p)) << "the question's action was carried out";
+             const auto words = words_sent(p);
+             EXPECT_EQ(std::count(words.begin(), words.end(), DOWNLOAD_REQUEST), 0);
+         }},
+        {"save-first question, nothing to ask on close",
+         [](Program& p) {
+             p.connect_declining();
+             p.tighten();
+             p.gui().prgs_obj->_textvar_descr.set("EDITED");
+         },
+         [](Program&) { invoke("Actions", "Download"); },
+         [](Program& p) {
+             when_shown(p, kSaveFirst, [&p] { request_close(p); });
+             // The operator answers No (download without saving) right after
+             // the close: the question is gone by then.
+             p.hands.steps.emplace_back([] {
+                 if (asks(kSaveFirst)) press_now(kSaveFirst, "no");
+                 return true;
+             });
+         },
+         true,
+         [](Program& p) {
+             EXPECT_FALSE(download_queued(p)) << "the question's action was carried out";
+             EXPECT_EQ(fs::exists(p.autosave.path) ? std::distance(fs::directory_iterator(p.autosave.path),
+                                                                    fs::directory_iterator{})
+                                                   : 0,
+                       1)
+                 << "the autosave on close";
+         }},
+        {"close question, then the connection completes",
+         [](Program& p) {
+             p.connect_declining();
+             p.tighten();
+             p.link_lost_acknowledged();
+             fs::remove_all(p.autosave.path);
+             // A new connection is under way: the unit has not introduced itself yet.
+             invoke("Actions", "Connect");
+             p.gui().popup_connect->entry_ip.call({"delete", 0, "end"});
+             p.gui().popup_connect->entry_ip.call({"insert", 0, "127.0.0.1"});
+             p.gui().popup_connect->btn_connect.call({"invoke"});
+             ASSERT_TRUE(p.unit.accept_now(WAIT_MS));
+             ASSERT_EQ(p.unit.next_word(WAIT_MS), 20);
+         },
+         nullptr,
+         [](Program& p) {
+             request_close(p);
+             when_shown(p, kCloseQuestion, [&p] {
+                 unitmsg::Intro intro;
+                 intro.fw = "0H.00.21";
+                 ASSERT_TRUE(p.unit.send_now(unitmsg::intro(intro)));
+             });
+             when_shown(p, "Connected", [&p] {
+                 EXPECT_TRUE(shown(kCloseQuestion)) << "the close question stays up below";
+                 press_now("Connected", "no");
+             });
+             p.hands.steps.emplace_back([] { return !shown("Connected"); });
+             expect(p, [] { EXPECT_TRUE(shown(kCloseQuestion)) << "still waiting for its own answer"; });
+             p.hands.press(kCloseQuestion, "no");
+             p.hands.steps.emplace_back([] { return !shown(kCloseQuestion); });
+             expect(p, [&p] {
+                 EXPECT_TRUE(p.gui()._flag_connected_curr) << "the close was answered No: still connected";
+                 EXPECT_TRUE(shown(kTitle));
+             });
+             end_here(p);
+         },
+         false,
+         [](Program& p) {
+             bool stop = false;
+             while (auto m = p.app->w_queue.get_nowait()) {
+                 stop = stop || m->code == QCode_e::WORKER_STOP;
+                 EXPECT_NE(m->code, QCode_e::DOWNLOAD_FROM_UNIT);
+             }
+             EXPECT_FALSE(stop) << "nobody chose to close";
+         }},
+    };
+    static std::vector<Row> all = [] {
+        std::vector<Row> t = table;
+        // Reports > Delete waits while a box of the pass comes and goes.
+        for (const bool yes : {true, false}) {
+            t.push_back({yes ? "Delete question, failed autosave box, then Yes" : "Delete question, failed autosave box, then No",
+                         [](Program& p) {
+                             p.connect_declining();
+                             p.tighten();
+                             fs::remove_all(p.autosave.path);
+                         },
+                         [](Program&) { invoke("Reports", "Delete"); },
+                         [yes](Program& p) {
+                             when_shown(p, kDeleteQuestion, [&p] { new_report(p); });
+                             when_shown(p, "Autosave", [&p] {
+                                 EXPECT_TRUE(shown(kDeleteQuestion)) << "the Delete question stays up below";
+                                 EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), 2u);
+                                 press_now("Autosave", "ok");
+                             });
+                             p.hands.steps.emplace_back([] { return !shown("Autosave"); });
+                             expect(p, [&p] {
+                                 EXPECT_TRUE(shown(kDeleteQuestion)) << "still waiting for its own answer";
+                                 EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), 2u) << "deleted unasked";
+                             });
+                             p.hands.press(kDeleteQuestion, yes ? "yes" : "no");
+                             p.hands.steps.emplace_back([] { return !shown(kDeleteQuestion); });
+                             expect(p, [&p, yes] {
+                                 EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), yes ? 0u : 2u);
+                             });
+                             end_here(p);
+                         },
+                         false, [](Program&) {}});
+        }
+        // ... and while the worker's outcome box comes and goes.
+        t.push_back({"Delete question, link lost box, then No",
+                     [](Program& p) {
+                         p.connect_declining();
+                         p.tighten();
+                     },
+                     [](Program&) { invoke("Reports", "Delete"); },
+                     [](Program& p) {
+                         when_shown(p, kDeleteQuestion, [&p] { p.unit.close_now(); });
+                         when_shown(p, "Error", [&p] {
+                             EXPECT_TRUE(shown(kDeleteQuestion)) << "the Delete question stays up below";
+                             press_now("Error", "ok");
+                         });
+                         p.hands.steps.emplace_back([] { return !shown("Error"); });
+                         expect(p, [] { EXPECT_TRUE(shown(kDeleteQuestion)) << "still waiting for its own answer"; });
+                         p.hands.press(kDeleteQuestion, "no");
+                         p.hands.steps.emplace_back([] { return !shown(kDeleteQuestion); });
+                         expect(p, [&p] {
+                             EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), 1u) << "deleted unasked";
+                             EXPECT_FALSE(p.gui()._flag_connected_curr);
+                         });
+                         end_here(p);
+                     },
+                     false, [](Program&) {}});
+        return t;
+    }();
+    return all;
+}
+
+void play(const Row& row) {
+    Program p;
+    ASSERT_NO_FATAL_FAILURE(row.before(p));
+    row.steps(p);
+    tk::Timer open;
+    if (row.open) open = tk::after(0, [&] { row.open(p); });
+    tk::Timer give_up = tk::after(4 * WAIT_MS, [&] {
+        ADD_FAILURE() << "the operator's steps never all came about; left: " << p.hands.steps.size();
+        tk::call({"destroy", "."});
+    });
+    tk::main_loop();
+    give_up.cancel();
+    EXPECT_TRUE(p.hands.steps.empty()) << p.hands.steps.size() << " steps not taken";
+    EXPECT_EQ(p.exits, std::vector<int>{});
+    bool stop = false;
+    if (row.program_ends) {
+        // The close took its usual way: the worker was told to stop.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+        while (p.app->worker_obj->is_process_thread_alive() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stop = !p.app->worker_obj->is_process_thread_alive();
+        EXPECT_TRUE(stop) << "the worker was never told to stop";
+    }
+    row.after(p);
+    p.app.reset();
+}
+
+TEST(BoxesMeet, EachBoxActsOnlyOnItsOwnAnswer) {
+    if (const char* name = std::getenv(ROW_VARIABLE)) {
+        const auto& table = rows();
+        const auto row =
+            std::find_if(table.begin(), table.end(), [&](const Row& r) { return r.name == std::string(name); });
+        ASSERT_NE(row, table.end()) << name;
+        play(*row);
+        return;
+    }
+    std::vector<std::unique_ptr<Child>> children;
+    for (const Row& row : rows()) children.push_back(std::make_unique<Child>(ROW_VARIABLE, row.name));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(children[i]->wait_end(until), "exit 0") << rows()[i].name << "\n" << children[i]->output();
+}
+
+}  // namespace
