@@ -333,26 +333,36 @@ TEST_P(ReplaceFileTest, LeftoversOfAKilledSaveGoWithTheNextSaveOnceOld) {
     ASSERT_EQ(killed.size(), unnamed() ? 0u : 1u);
     EXPECT_EQ(read(target), "old");
 
+    enum Kind { REGULAR, FOLDER, FIFO, LINK };
     struct Row {
         std::string name;
         int age_minutes;
-        bool folder;
+        Kind kind;
         bool removed;
     };
+    // Every name kept for one reason alone: the others would let it go.
     std::vector<Row> rows = {
-        {".marvane-Fresh1.tmp", 9, false, false},
-        {".marvane-Old123.tmp", 11, false, true},
-        {".marvane-Old12.tmp", 60, false, false},
-        {".marvane-Old12-.tmp", 60, false, false},
-        {"marvane-Old123.tmp", 60, false, false},
-        {".marvane-Dir123.tmp", 60, true, false},
+        {".marvane-Fresh1.tmp", 9, REGULAR, false},
+        {".marvane-Old123.tmp", 11, REGULAR, true},
+        {".marvane-Old12.tmp", 60, REGULAR, false},
+        {".marvane-Old12-.tmp", 60, REGULAR, false},
+        {"projectA-Run001.tmp", 60, REGULAR, false},  // the pattern's length, another prefix
+        {".marvane-abcdef.bak", 60, REGULAR, false},
+        {".mvAbc123", 60, REGULAR, false},  // an older style of ours, long gone
+        {".marvane-Dir123.tmp", 60, FOLDER, false},
+        {".marvane-Fifo12.tmp", 60, FIFO, false},
+        {".marvane-Link12.tmp", 60, LINK, false},  // to an old regular file, ".mvAbc123"
     };
     if (!killed.empty())
-        rows.push_back({killed[0].filename().string(), 11, false, true});
+        rows.push_back({killed[0].filename().string(), 11, REGULAR, true});
     for (const Row& row : rows) {
         const fs::path p = dir / row.name;
-        if (row.folder)
+        if (row.kind == FOLDER)
             fs::create_directory(p);
+        else if (row.kind == FIFO)
+            ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0) << row.name;
+        else if (row.kind == LINK)
+            fs::create_symlink(".mvAbc123", p);
         else if (!fs::exists(p))
             write(p, "x");
         const timespec when{std::time(nullptr) - row.age_minutes * 60, 0};
@@ -362,7 +372,7 @@ TEST_P(ReplaceFileTest, LeftoversOfAKilledSaveGoWithTheNextSaveOnceOld) {
     files::replace_file(target, "new");
     EXPECT_EQ(read(target), "new");
     for (const Row& row : rows)
-        EXPECT_EQ(fs::exists(dir / row.name), !row.removed) << row.name;
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir / row.name)), !row.removed) << row.name;
     EXPECT_EQ(entries(), 1 + std::count_if(rows.begin(), rows.end(), [](const Row& r) { return !r.removed; }));
 }
 
