@@ -24,6 +24,7 @@ WriteError cannot(const std::string& what, const std::string& target, int err) {
 }
 
 std::atomic<bool> unnamed_files{true};
+std::atomic<decltype(SystemCalls::open_unnamed)> open_unnamed_call{nullptr};
 
 std::string folder_of(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -193,9 +194,15 @@ void run_write(const std::string& target, const std::string& tmp_path,
 int open_unnamed(const std::string& target) {
     if (!unnamed_files)
         return -1;
-    int fd = ::open(folder_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const std::string folder = folder_of(target);
+    const int flags = O_TMPFILE | O_RDWR | O_CLOEXEC;
+    const auto open = open_unnamed_call.load();
+    const int fd = open ? open(folder.c_str(), flags, 0600) : ::open(folder.c_str(), flags, 0600);
     if (fd >= 0)
         return fd;
+    // A FAT stick says EOPNOTSUPP; a kernel older than the flag reads it as
+    // O_DIRECTORY (EISDIR), some file systems say EINVAL. Any other refusal
+    // would refuse a named file as well.
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
         return -1;
     throw cannot("Cannot write", target, errno);
@@ -346,6 +353,8 @@ std::string resolve_target(const std::string& target) {
 }
 
 void use_unnamed_files(bool on) { unnamed_files = on; }
+
+void use_system_calls(const SystemCalls& calls) { open_unnamed_call = calls.open_unnamed; }
 
 void replace_file(const std::string& target, std::string_view bytes, const WriteOptions& options) {
     replace(target, bytes, nullptr, options);

@@ -29,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 
 namespace files {
@@ -49,6 +50,16 @@ inline constexpr int LEFTOVER_AGE_SECONDS = 10 * 60;
 // Unnamed files are used wherever the file system makes them. Tests turn them off to run the
 // named-temporary way, as on a FAT stick, where it is all there is.
 void use_unnamed_files(bool on);
+
+// For tests: stand-ins for the system calls whose answers no test folder can choose, such as a
+// file system without unnamed files (EOPNOTSUPP). An empty member is the system's own call;
+// use_system_calls({}) puts them all back.
+//
+//   files::use_system_calls({.open_unnamed = [](const char*, int, mode_t) { errno = EOPNOTSUPP; return -1; }});
+struct SystemCalls {
+    int (*open_unnamed)(const char* folder, int flags, mode_t mode) = nullptr;  // open() with O_TMPFILE
+};
+void use_system_calls(const SystemCalls& calls);
 
 struct WriteOptions {
     bool owner_only = false;

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <ctime>
 #include <algorithm>
+#include <atomic>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -398,6 +399,64 @@ TEST_P(ReplaceFileTest, ARefusedRenameLeavesNoTemporary) {
     EXPECT_EQ(read(target), "old");
     EXPECT_EQ(entries(), 1u);
 }
+
+// Which way a save goes is decided where the unnamed file is asked for: a file
+// system that cannot make one gets a named temporary without being told, any
+// other refusal fails the save with its reason.
+class UnnamedFileRefusedTest : public ReplaceFileTest {
+protected:
+    void TearDown() override {
+        files::use_system_calls({});
+        ReplaceFileTest::TearDown();
+    }
+};
+
+TEST_P(UnnamedFileRefusedTest, AFileSystemWithoutThemGetsANamedTemporaryAnyOtherRefusalFails) {
+    static std::atomic<int> refusal{0};
+    static std::atomic<int> asked{0};
+    files::use_system_calls({.open_unnamed = [](const char*, int, mode_t) {
+        ++asked;
+        errno = refusal;
+        return -1;
+    }});
+    struct Row {
+        int err;
+        bool saved;
+    };
+    // EOPNOTSUPP from a FAT stick, EISDIR from a kernel older than unnamed files.
+    for (const Row row : {Row{EOPNOTSUPP, true}, Row{EISDIR, true}, Row{EINVAL, true}, Row{EACCES, false},
+                          Row{ENOSPC, false}}) {
+        const std::string reason = std::strerror(row.err);
+        const fs::path target = dir / "run.csv";
+        write(target, "old");
+        refusal = row.err;
+        asked = 0;
+        std::string tmp_seen;
+        std::string message;
+        try {
+            files::replace_file_with(target, [&](const std::string& tmp) {
+                tmp_seen = tmp;
+                write(tmp, "new");
+            });
+        } catch (const files::WriteError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(asked, 1) << reason;
+        if (row.saved) {
+            EXPECT_EQ(message, "") << reason;
+            EXPECT_EQ(fs::path(tmp_seen).parent_path(), dir) << reason;
+            EXPECT_TRUE(fs::path(tmp_seen).filename().string().starts_with(".marvane-")) << reason << ": " << tmp_seen;
+        } else {
+            EXPECT_EQ(message, "Cannot write " + target.string() + ": " + reason) << reason;
+            EXPECT_EQ(tmp_seen, "") << reason << ": the content is not made for a save that cannot be done";
+        }
+        EXPECT_EQ(read(target), row.saved ? "new" : "old") << reason;
+        EXPECT_EQ(entries(), 1u) << reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnnamedFileRefusedTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return "UnnamedFiles"; });
 
 INSTANTIATE_TEST_SUITE_P(Files, ReplaceFileTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
