@@ -14,17 +14,21 @@
 //   }
 //
 // Both throw files::WriteError with a readable reason that names the target; the target is then
-// unchanged and no temporary file is left behind. Where the file system makes unnamed files
-// (O_TMPFILE) the bytes go into one, which a crash cannot leave behind, and it gets a short
-// hidden name beside the target only just before it is renamed over the target; elsewhere the
-// bytes go to a short hidden temporary name from the start (so any name the file system accepts
-// for the target works). Either way they are flushed to disk before the rename, and the folder
-// after it. The temporary name is ours alone (".marvane-XXXXXX.tmp"): a save killed part-way
-// leaves it behind, and the next save in that folder removes any such file older than
-// LEFTOVER_AGE_SECONDS. A target that is a symbolic link keeps the link: the file it points to is
-// replaced. A folder, a FIFO, a device or a socket is refused, and so is a file the user may not
-// write. An existing file keeps its permission bits; a new one gets the usual 0666 less the
-// process umask, or 0600 with owner_only (files that hold the unit's passcode).
+// unchanged (but for a flush failing after the rename, below) and no temporary file is left
+// behind. Where the file system makes unnamed files (O_TMPFILE) the bytes go into one, which a
+// crash cannot leave behind, and it gets a short hidden name beside the target only just before
+// it is renamed over the target; elsewhere the bytes go to a short hidden temporary name from the
+// start (so any name the file system accepts for the target works). Either way they are flushed
+// to disk before the rename, and the folder after it (its whole file system where the folder may
+// be entered but not read, as a drop folder at 0300). A flush that fails after the rename still
+// throws, but the target then holds the new bytes and the reason says so ("replaced, but the new
+// content may not be on disk yet: Input/output error"). The temporary name is ours alone
+// (".marvane-XXXXXX.tmp"): a save killed part-way leaves it behind, and the next save in that
+// folder removes any such file older than LEFTOVER_AGE_SECONDS. A target that is a symbolic link
+// keeps the link: the file it points to is replaced. A folder, a FIFO, a device or a socket is
+// refused, and so is a file the user may not write. An existing file keeps its permission bits;
+// a new one gets the usual 0666 less the process umask, or 0600 with owner_only (files that hold
+// the unit's passcode).
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -52,12 +56,14 @@ inline constexpr int LEFTOVER_AGE_SECONDS = 10 * 60;
 void use_unnamed_files(bool on);
 
 // For tests: stand-ins for the system calls whose answers no test folder can choose, such as a
-// file system without unnamed files (EOPNOTSUPP). An empty member is the system's own call;
-// use_system_calls({}) puts them all back.
+// file system without unnamed files (EOPNOTSUPP) or a disk failing at the last flush (EIO). An
+// empty member is the system's own call; use_system_calls({}) puts them all back.
 //
 //   files::use_system_calls({.open_unnamed = [](const char*, int, mode_t) { errno = EOPNOTSUPP; return -1; }});
 struct SystemCalls {
     int (*open_unnamed)(const char* folder, int flags, mode_t mode) = nullptr;  // open() with O_TMPFILE
+    int (*fsync_folder)(int folder_fd) = nullptr;  // the folder's flush after the rename
+    int (*syncfs)(int file_fd) = nullptr;          // the flush where the folder cannot be opened
 };
 void use_system_calls(const SystemCalls& calls);
 
