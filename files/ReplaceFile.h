@@ -26,9 +26,14 @@
 // (".marvane-XXXXXX.tmp"): a save killed part-way leaves it behind, and the next save in that
 // folder removes any such file older than LEFTOVER_AGE_SECONDS. A target that is a symbolic link
 // keeps the link: the file it points to is replaced. A folder, a FIFO, a device or a socket is
-// refused, and so is a file the user may not write. An existing file keeps its permission bits;
-// a new one gets the usual 0666 less the process umask, or 0600 with owner_only (files that hold
-// the unit's passcode).
+// refused, and so is a file the user may not write.
+//
+// The target is a new file after every save. Without owner_only it takes the mode of the file it
+// replaces (set-ID and sticky bits too, as far as the saving user may set them), whatever the
+// umask; where there was none, 0666 less the process umask. With owner_only it is 0600, over an
+// existing file too: a configuration file at 0640 becomes 0600, as it holds the unit's passcode.
+// Its owner and group are those of any file the saving user creates there (root's save of another
+// user's file is root's afterwards), and the old file's ACL and extended attributes are not kept.
 #include <functional>
 #include <stdexcept>
 #include <string>
