@@ -439,7 +439,8 @@ TEST_P(ReplaceFileTest, AfterTheRenameTheFileHoldsTheNewBytesAndTheMessageSaysSo
         int report[2];
         ASSERT_EQ(::pipe(report), 0);
         // 0: told saved, 1: told failed (the error's text, file and reason in
-        // the pipe), 2: the folder is out of reach, 3: it can be read after all.
+        // the pipe), 2: the folder is out of reach, 3: it can be read after all,
+        // 4: the error could not be sent back.
         const int got = as_ordinary_user({folder, target}, [&] {
             if (::access(folder.c_str(), W_OK | X_OK) != 0)
                 return 2;
