@@ -24,6 +24,9 @@ WriteError cannot(const std::string& what, const std::string& target, int err) {
 }
 
 std::atomic<bool> unnamed_files{true};
+std::atomic<decltype(SystemCalls::open_unnamed)> open_unnamed_call{nullptr};
+std::atomic<decltype(SystemCalls::fsync_folder)> fsync_folder_call{nullptr};
+std::atomic<decltype(SystemCalls::syncfs)> syncfs_call{nullptr};
 
 std::string folder_of(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -88,17 +91,34 @@ void write_fd(int fd, std::string_view bytes, const std::string& target) {
     }
 }
 
-void flush_folder(const std::string& target) {
-    const std::string folder = folder_of(target);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw cannot("Cannot flush the folder of", target, errno);
-    int rc = ::fsync(fd);
-    int err = errno;
-    ::close(fd);
+// Past the rename the target holds the new bytes: a failure from there on must
+// not read as if the old file were kept. The box shows "<file>: <reason>".
+WriteError not_on_disk(const std::string& target, int err) {
+    WriteError e("Saved " + target + ", but the new content may not be on disk yet: " + std::strerror(err));
+    e.file = target;
+    e.reason = std::string("replaced, but the new content may not be on disk yet: ") + std::strerror(err);
+    return e;
+}
+
+// The rename is on disk once the folder is. A folder that may be written and
+// entered but not read (a drop folder) cannot be opened to flush it, nor can
+// one moved away meanwhile: its whole file system is flushed instead, reached
+// through the written file.
+void flush_folder(const std::string& target, int file_fd) {
+    const int folder = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        const auto sync_all = syncfs_call.load();
+        if ((sync_all ? sync_all(file_fd) : ::syncfs(file_fd)) != 0)
+            throw not_on_disk(target, errno);
+        return;
+    }
+    const auto sync_folder = fsync_folder_call.load();
+    const int rc = sync_folder ? sync_folder(folder) : ::fsync(folder);
+    const int err = errno;
+    ::close(folder);
     // Some file systems cannot flush a folder; the rename itself has happened.
     if (rc != 0 && err != EINVAL && err != EROFS)
-        throw cannot("Cannot flush the folder of", target, err);
+        throw not_on_disk(target, err);
 }
 
 class Fd {
@@ -193,9 +213,15 @@ void run_write(const std::string& target, const std::string& tmp_path,
 int open_unnamed(const std::string& target) {
     if (!unnamed_files)
         return -1;
-    int fd = ::open(folder_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const std::string folder = folder_of(target);
+    const int flags = O_TMPFILE | O_RDWR | O_CLOEXEC;
+    const auto open = open_unnamed_call.load();
+    const int fd = open ? open(folder.c_str(), flags, 0600) : ::open(folder.c_str(), flags, 0600);
     if (fd >= 0)
         return fd;
+    // A FAT stick says EOPNOTSUPP; a kernel older than the flag reads it as
+    // O_DIRECTORY (EISDIR), some file systems say EINVAL. Any other refusal
+    // would refuse a named file as well.
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
         return -1;
     throw cannot("Cannot write", target, errno);
@@ -237,8 +263,7 @@ void commit_unnamed(Fd& fd, const std::string& target, mode_t mode) {
     if (::fsync(fd.get()) != 0)
         throw cannot("Cannot write", target, errno);
     link_and_rename(fd.get(), target);
-    fd.close();
-    flush_folder(target);
+    flush_folder(target, fd.get());
 }
 
 // --- named temporary file, where unnamed ones cannot be made -----------------
@@ -283,7 +308,7 @@ void commit_named(TempFile& tmp, const std::string& target, mode_t mode) {
     if (::rename(tmp.path().c_str(), target.c_str()) != 0)
         throw cannot("Cannot replace", target, errno);
     tmp.renamed();
-    flush_folder(target);
+    flush_folder(target, fd.get());
 }
 
 void write_named(const std::string& tmp, std::string_view bytes, const std::string& target) {
@@ -346,6 +371,12 @@ std::string resolve_target(const std::string& target) {
 }
 
 void use_unnamed_files(bool on) { unnamed_files = on; }
+
+void use_system_calls(const SystemCalls& calls) {
+    open_unnamed_call = calls.open_unnamed;
+    fsync_folder_call = calls.fsync_folder;
+    syncfs_call = calls.syncfs;
+}
 
 void replace_file(const std::string& target, std::string_view bytes, const WriteOptions& options) {
     replace(target, bytes, nullptr, options);

@@ -14,21 +14,31 @@
 //   }
 //
 // Both throw files::WriteError with a readable reason that names the target; the target is then
-// unchanged and no temporary file is left behind. Where the file system makes unnamed files
-// (O_TMPFILE) the bytes go into one, which a crash cannot leave behind, and it gets a short
-// hidden name beside the target only just before it is renamed over the target; elsewhere the
-// bytes go to a short hidden temporary name from the start (so any name the file system accepts
-// for the target works). Either way they are flushed to disk before the rename, and the folder
-// after it. The temporary name is ours alone (".marvane-XXXXXX.tmp"): a save killed part-way
-// leaves it behind, and the next save in that folder removes any such file older than
-// LEFTOVER_AGE_SECONDS. A target that is a symbolic link keeps the link: the file it points to is
-// replaced. A folder, a FIFO, a device or a socket is refused, and so is a file the user may not
-// write. An existing file keeps its permission bits; a new one gets the usual 0666 less the
-// process umask, or 0600 with owner_only (files that hold the unit's passcode).
+// unchanged (but for a flush failing after the rename, below) and no temporary file is left
+// behind. Where the file system makes unnamed files (O_TMPFILE) the bytes go into one, which a
+// crash cannot leave behind, and it gets a short hidden name beside the target only just before
+// it is renamed over the target; elsewhere the bytes go to a short hidden temporary name from the
+// start (so any name the file system accepts for the target works). Either way they are flushed
+// to disk before the rename, and the folder after it (its whole file system where the folder may
+// be entered but not read, as a drop folder at 0300). A flush that fails after the rename still
+// throws, but the target then holds the new bytes and the reason says so ("replaced, but the new
+// content may not be on disk yet: Input/output error"). The temporary name is ours alone
+// (".marvane-XXXXXX.tmp"): a save killed part-way leaves it behind, and the next save in that
+// folder removes any such file older than LEFTOVER_AGE_SECONDS. A target that is a symbolic link
+// keeps the link: the file it points to is replaced. A folder, a FIFO, a device or a socket is
+// refused, and so is a file the user may not write.
+//
+// The target is a new file after every save. Without owner_only it takes the mode of the file it
+// replaces (set-ID and sticky bits too, as far as the saving user may set them), whatever the
+// umask; where there was none, 0666 less the process umask. With owner_only it is 0600, over an
+// existing file too: a configuration file at 0640 becomes 0600, as it holds the unit's passcode.
+// Its owner and group are those of any file the saving user creates there (root's save of another
+// user's file is root's afterwards), and the old file's ACL and extended attributes are not kept.
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 
 namespace files {
@@ -49,6 +59,18 @@ inline constexpr int LEFTOVER_AGE_SECONDS = 10 * 60;
 // Unnamed files are used wherever the file system makes them. Tests turn them off to run the
 // named-temporary way, as on a FAT stick, where it is all there is.
 void use_unnamed_files(bool on);
+
+// For tests: stand-ins for the system calls whose answers no test folder can choose, such as a
+// file system without unnamed files (EOPNOTSUPP) or a disk failing at the last flush (EIO). An
+// empty member is the system's own call; use_system_calls({}) puts them all back.
+//
+//   files::use_system_calls({.open_unnamed = [](const char*, int, mode_t) { errno = EOPNOTSUPP; return -1; }});
+struct SystemCalls {
+    int (*open_unnamed)(const char* folder, int flags, mode_t mode) = nullptr;  // open() with O_TMPFILE
+    int (*fsync_folder)(int folder_fd) = nullptr;  // the folder's flush after the rename
+    int (*syncfs)(int file_fd) = nullptr;          // the flush where the folder cannot be opened
+};
+void use_system_calls(const SystemCalls& calls);
 
 struct WriteOptions {
     bool owner_only = false;

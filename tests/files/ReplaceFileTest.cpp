@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <ctime>
 #include <algorithm>
+#include <atomic>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -37,6 +38,7 @@ protected:
     }
     void TearDown() override {
         files::use_unnamed_files(true);
+        files::use_system_calls({});
         fs::remove_all(dir);
     }
     static bool unnamed() { return GetParam(); }
@@ -333,26 +335,36 @@ TEST_P(ReplaceFileTest, LeftoversOfAKilledSaveGoWithTheNextSaveOnceOld) {
     ASSERT_EQ(killed.size(), unnamed() ? 0u : 1u);
     EXPECT_EQ(read(target), "old");
 
+    enum Kind { REGULAR, FOLDER, FIFO, LINK };
     struct Row {
         std::string name;
         int age_minutes;
-        bool folder;
+        Kind kind;
         bool removed;
     };
+    // Every name kept for one reason alone: the others would let it go.
     std::vector<Row> rows = {
-        {".marvane-Fresh1.tmp", 9, false, false},
-        {".marvane-Old123.tmp", 11, false, true},
-        {".marvane-Old12.tmp", 60, false, false},
-        {".marvane-Old12-.tmp", 60, false, false},
-        {"marvane-Old123.tmp", 60, false, false},
-        {".marvane-Dir123.tmp", 60, true, false},
+        {".marvane-Fresh1.tmp", 9, REGULAR, false},
+        {".marvane-Old123.tmp", 11, REGULAR, true},
+        {".marvane-Old12.tmp", 60, REGULAR, false},
+        {".marvane-Old12-.tmp", 60, REGULAR, false},
+        {"projectA-Run001.tmp", 60, REGULAR, false},  // the pattern's length, another prefix
+        {".marvane-abcdef.bak", 60, REGULAR, false},
+        {".mvAbc123", 60, REGULAR, false},  // an older style of ours, long gone
+        {".marvane-Dir123.tmp", 60, FOLDER, false},
+        {".marvane-Fifo12.tmp", 60, FIFO, false},
+        {".marvane-Link12.tmp", 60, LINK, false},  // to an old regular file, ".mvAbc123"
     };
     if (!killed.empty())
-        rows.push_back({killed[0].filename().string(), 11, false, true});
+        rows.push_back({killed[0].filename().string(), 11, REGULAR, true});
     for (const Row& row : rows) {
         const fs::path p = dir / row.name;
-        if (row.folder)
+        if (row.kind == FOLDER)
             fs::create_directory(p);
+        else if (row.kind == FIFO)
+            ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0) << row.name;
+        else if (row.kind == LINK)
+            fs::create_symlink(".mvAbc123", p);
         else if (!fs::exists(p))
             write(p, "x");
         const timespec when{std::time(nullptr) - row.age_minutes * 60, 0};
@@ -362,7 +374,7 @@ TEST_P(ReplaceFileTest, LeftoversOfAKilledSaveGoWithTheNextSaveOnceOld) {
     files::replace_file(target, "new");
     EXPECT_EQ(read(target), "new");
     for (const Row& row : rows)
-        EXPECT_EQ(fs::exists(dir / row.name), !row.removed) << row.name;
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir / row.name)), !row.removed) << row.name;
     EXPECT_EQ(entries(), 1 + std::count_if(rows.begin(), rows.end(), [](const Row& r) { return !r.removed; }));
 }
 
@@ -388,6 +400,136 @@ TEST_P(ReplaceFileTest, ARefusedRenameLeavesNoTemporary) {
     EXPECT_EQ(read(target), "old");
     EXPECT_EQ(entries(), 1u);
 }
+
+// Once the rename is done the target holds the new bytes, whatever happens to
+// the flush after it: a save is told as failed only when that flush fails, and
+// then the message says the file was replaced. A drop folder (0300) may be
+// written and entered but not read, so it cannot be opened to flush it.
+TEST_P(ReplaceFileTest, AfterTheRenameTheFileHoldsTheNewBytesAndTheMessageSaysSo) {
+    static std::atomic<int> fsync_err{0};
+    static std::atomic<int> syncfs_err{0};
+    files::use_system_calls({
+        .fsync_folder = [](int fd) { return fsync_err != 0 ? (errno = fsync_err, -1) : ::fsync(fd); },
+        .syncfs = [](int fd) { return syncfs_err != 0 ? (errno = syncfs_err, -1) : ::syncfs(fd); },
+    });
+    // The ordinary user reaches the folders inside the test's own.
+    ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    struct Row {
+        const char* name;
+        mode_t folder_mode;
+        int fsync_err;
+        int syncfs_err;
+        bool told_saved;
+    };
+    const Row rows[] = {
+        {"folder to flush", 0700, 0, 0, true},
+        {"drop folder", 0300, 0, 0, true},
+        {"folder that cannot be flushed", 0700, EINVAL, 0, true},
+        {"failing folder flush", 0700, EIO, 0, false},
+        {"drop folder, failing flush", 0300, 0, EIO, false},
+    };
+    for (const Row& row : rows) {
+        fsync_err = row.fsync_err;
+        syncfs_err = row.syncfs_err;
+        const fs::path folder = dir / "drop";
+        ASSERT_TRUE(fs::create_directory(folder)) << row.name;
+        const fs::path target = folder / "run.csv";
+        write(target, "old");
+        ASSERT_EQ(::chmod(folder.c_str(), row.folder_mode), 0) << row.name;
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        // 0: told saved, 1: told failed (the error's text, file and reason in
+        // the pipe), 2: the folder is out of reach, 3: it can be read after all,
+        // 4: the error could not be sent back.
+        const int got = as_ordinary_user({folder, target}, [&] {
+            if (::access(folder.c_str(), W_OK | X_OK) != 0)
+                return 2;
+            const int listed = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (listed >= 0)
+                ::close(listed);
+            if (listed >= 0 && row.folder_mode == 0300)
+                return 3;
+            try {
+                files::replace_file(target, "new");
+                return 0;
+            } catch (const files::WriteError& e) {
+                const std::string told = std::string(e.what()) + "\n" + e.file + "\n" + e.reason;
+                return ::write(report[1], told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 1 : 4;
+            }
+        });
+        ::close(report[1]);
+        std::string told(4096, '\0');
+        const ssize_t n = ::read(report[0], told.data(), told.size());
+        told.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        ::close(report[0]);
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0) << row.name;
+        if (got == 3)
+            GTEST_SKIP() << "this user reads a folder at 0300 all the same";
+        ASSERT_NE(got, 2) << "an ordinary user cannot reach " << folder << ": its parents need o+x";
+        EXPECT_EQ(got, row.told_saved ? 0 : 1) << row.name << ": " << told;
+        const std::string why = std::strerror(row.fsync_err + row.syncfs_err);
+        EXPECT_EQ(told, row.told_saved ? ""
+                                       : "Saved " + target.string() + ", but the new content may not be on disk yet: " +
+                                             why + "\n" + target.string() +
+                                             "\nreplaced, but the new content may not be on disk yet: " + why)
+            << row.name;
+        EXPECT_EQ(read(target), "new") << row.name;
+        EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(folder), {})), 1u) << row.name;
+        fs::remove_all(folder);
+    }
+}
+
+// Which way a save goes is decided where the unnamed file is asked for: a file
+// system that cannot make one gets a named temporary without being told, any
+// other refusal fails the save with its reason.
+class UnnamedFileRefusedTest : public ReplaceFileTest {};
+
+TEST_P(UnnamedFileRefusedTest, AFileSystemWithoutThemGetsANamedTemporaryAnyOtherRefusalFails) {
+    static std::atomic<int> refusal{0};
+    static std::atomic<int> asked{0};
+    files::use_system_calls({.open_unnamed = [](const char*, int, mode_t) {
+        ++asked;
+        errno = refusal;
+        return -1;
+    }});
+    struct Row {
+        int err;
+        bool saved;
+    };
+    // EOPNOTSUPP from a FAT stick, EISDIR from a kernel older than unnamed files.
+    for (const Row row : {Row{EOPNOTSUPP, true}, Row{EISDIR, true}, Row{EINVAL, true}, Row{EACCES, false},
+                          Row{ENOSPC, false}}) {
+        const std::string reason = std::strerror(row.err);
+        const fs::path target = dir / "run.csv";
+        write(target, "old");
+        refusal = row.err;
+        asked = 0;
+        std::string tmp_seen;
+        std::string message;
+        try {
+            files::replace_file_with(target, [&](const std::string& tmp) {
+                tmp_seen = tmp;
+                write(tmp, "new");
+            });
+        } catch (const files::WriteError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(asked, 1) << reason;
+        if (row.saved) {
+            EXPECT_EQ(message, "") << reason;
+            EXPECT_EQ(fs::path(tmp_seen).parent_path(), dir) << reason;
+            EXPECT_TRUE(fs::path(tmp_seen).filename().string().starts_with(".marvane-")) << reason << ": " << tmp_seen;
+        } else {
+            EXPECT_EQ(message, "Cannot write " + target.string() + ": " + reason) << reason;
+            EXPECT_EQ(tmp_seen, "") << reason << ": the content is not made for a save that cannot be done";
+        }
+        EXPECT_EQ(read(target), row.saved ? "new" : "old") << reason;
+        EXPECT_EQ(entries(), 1u) << reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnnamedFileRefusedTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return "UnnamedFiles"; });
 
 INSTANTIATE_TEST_SUITE_P(Files, ReplaceFileTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {

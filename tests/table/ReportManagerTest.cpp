@@ -344,4 +344,21 @@ TEST_F(ReportManagerTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+// Each save builds its workbook in a file in memory: one left open would hold a
+// whole workbook for the life of the program, a save after a save.
+TEST_F(ReportManagerTest, SavesLeaveNoFileOpen) {
+    const auto open_files = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); };
+    add_report(7, {{}, {}});
+    ASSERT_TRUE(writer.export_all(path, reports, sets, rows));  // whatever stays open for good is open now
+    const auto before = open_files();
+    const std::string unwritable = (dir / "missing" / "r.xlsx").string();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(writer.export_single_report(path, 0, reports, sets, rows)) << i;
+        if (i % 5 == 0) {
+            EXPECT_THROW((void)writer.export_all(unwritable, reports, sets, rows), files::WriteError) << i;
+        }
+    }
+    EXPECT_LE(open_files(), before);
+}
+
 }  // namespace
