@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ void BM_ExportTimeseries(benchmark::State& state) {
         pairs.emplace_back(std::move(m),
                            "01      2026-12-17 10:15:02    12.50    12.62      cNm    PEAK   OK   ");
     }
-    const std::string path = "/tmp/marvane_bench_timeseries_" + std::to_string(::getpid()) + ".csv";
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("marvane_bench_timeseries_" + std::to_string(::getpid()) + ".csv"))
+            .string();
     for (auto _ : state) export_timeseries(path, pairs);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     long bytes = 0;

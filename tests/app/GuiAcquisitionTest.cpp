@@ -19,6 +19,7 @@
 #include "link/Worker.h"
 #include "tests/app/GuiRig.h"
 #include "tests/app/Tightenings.h"
+#include "tests/support/tmp/TestDir.h"
 #include "tests/table/XlsxDump.h"
 
 using namespace apptest;
@@ -535,7 +536,7 @@ TEST(GuiAcquisition, SamplesKeepEveryDigitInTheDisplayUnitUpToTheTimeseriesFile)
     rig.live().update_chart();
     EXPECT_EQ(rig.live().find_measure(0)->y_list(), (std::vector<double>{0.16054, 12.34567}));
     EXPECT_EQ(rig.live().get_actual_value(), 12.35) << "texts keep two decimals";
-    const std::string path = testing::TempDir() + "i22_precision_series.csv";
+    const std::string path = (test_dir() / "precision_series.csv").string();
     rig.dialogs.paths = {path};
     invoke("Reports", "Save last report's timeseries");
     std::ifstream in(path, std::ios::binary);

@@ -10,6 +10,7 @@
 #include "app/ConfigFile.h"
 #include "tests/app/ConfigBytes.h"
 #include "tests/app/GuiRig.h"
+#include "tests/support/tmp/TestDir.h"
 
 using namespace apptest;
 namespace fs = std::filesystem;
@@ -33,7 +34,7 @@ void pick(const tk::Widget& cbox, const std::string& value) {
 }
 
 std::string temp_path(const std::string& name) {
-    const std::string p = testing::TempDir() + name;
+    const std::string p = (test_dir() / name).string();
     fs::remove_all(p);
     return p;
 }
@@ -196,7 +197,7 @@ TEST(GuiConfigFile, FailedSaveKeepsTheOldFile) {
     } rows[] = {
         {"a target that does not fit its field", old, "500000", "TORQUE TARGET: is too large"},
         {"a target that is a folder", dir, "10.0", "it is a folder"},
-        {"a target in a folder that does not exist", testing::TempDir() + "no/such/folder/x.LMX", "10.0",
+        {"a target in a folder that does not exist", (test_dir() / "no/such/folder/x.LMX").string(), "10.0",
          "No such file or directory"},
     };
     for (const Row& row : rows) {

@@ -6,6 +6,7 @@
 
 #include "records/Units.h"
 #include "tests/app/GuiRig.h"
+#include "tests/support/tmp/TestDir.h"
 
 using namespace apptest;
 
@@ -31,7 +32,7 @@ Message download(std::int64_t prgcurr, std::int64_t unit) {
 }
 
 TEST(GuiTransfer, DownloadAsksFirstOnlyWhenThePcConfigurationChanged) {
-    const std::string saved = testing::TempDir() + "before_download.LMX";
+    const std::string saved = (test_dir() / "before_download.LMX").string();
     struct Row {
         const char* what;
         bool change;

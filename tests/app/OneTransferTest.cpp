@@ -12,6 +12,7 @@
 #include "link/Worker.h"
 #include "tests/app/GuiRig.h"
 #include "tests/app/UnitSide.h"
+#include "tests/support/tmp/TestDir.h"
 #include "tests/support/unit/FakeUnit.h"
 
 using namespace apptest;
@@ -124,7 +125,7 @@ struct Link {
 
 // A configuration file that differs from the unit's in every program's name.
 std::string file_to_import() {
-    const std::string path = testing::TempDir() + "one_transfer_import.LMX";
+    const std::string path = (test_dir() / "one_transfer_import.LMX").string();
     SettingsData s;
     std::vector<PrgsData> programs(PRGS_NUM);
     for (PrgsData& p : programs) p.set_datafield_value(p.id_descr, std::string("FROM FILE"));

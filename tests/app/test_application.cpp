@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "tests/app/XClient.h"
 #include "tests/support/tk/TkTest.h"
+#include "tests/support/tmp/TestDir.h"
 #include "tk/Tk.h"
 #include "widgets/Pictures.h"
 
@@ -68,8 +69,8 @@ ProgramRun run_and_close(const std::string& exe, const std::string& cwd) {
     // Other test processes on this display may show such a window too. Tk
     // names the application after argv[0], so a name of our own marks ours.
     const std::string instance = "marvane-" + std::to_string(getpid());
-    char out_path[] = "/tmp/marvane_out_XXXXXX";
-    int out_fd = mkstemp(out_path);
+    std::string out_path = (test_dir() / "out_XXXXXX").string();
+    int out_fd = mkstemp(out_path.data());
     if (out_fd < 0) { r.failure = "mkstemp"; return r; }
     pid_t pid = fork();
     if (pid == 0) {
@@ -110,7 +111,7 @@ ProgramRun run_and_close(const std::string& exe, const std::string& cwd) {
     std::ifstream f(out_path);
     std::stringstream output;
     output << f.rdbuf();
-    unlink(out_path);
+    unlink(out_path.c_str());
     r.output = output.str();
     if (!w && done == pid && WIFEXITED(status)) {
         r.failure = "ended before its window showed";
@@ -127,11 +128,11 @@ ProgramRun run_and_close(const std::string& exe, const std::string& cwd) {
 }
 
 TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
-    char empty_dir[] = "/tmp/marvane_cwd_XXXXXX";
-    ASSERT_NE(mkdtemp(empty_dir), nullptr);
+    std::string empty_dir = (test_dir() / "cwd_XXXXXX").string();
+    ASSERT_NE(mkdtemp(empty_dir.data()), nullptr);
     // What an installation gives: the program file alone in a folder of its own.
-    char alone_dir[] = "/tmp/marvane_alone_XXXXXX";
-    ASSERT_NE(mkdtemp(alone_dir), nullptr);
+    std::string alone_dir = (test_dir() / "alone_XXXXXX").string();
+    ASSERT_NE(mkdtemp(alone_dir.data()), nullptr);
     const std::filesystem::path alone = std::filesystem::path(alone_dir) / "marvane";
     std::filesystem::copy_file(MARVANE_EXE, alone);
     std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
@@ -153,7 +154,7 @@ TEST(Application, ProgramOpensItsWindowAndExitsZeroWhenClosed) {
         EXPECT_EQ(r.output, "") << "no line about the icon or anything else";
     }
     std::filesystem::remove_all(alone_dir);
-    rmdir(empty_dir);
+    rmdir(empty_dir.c_str());
 }
 
 }  // namespace

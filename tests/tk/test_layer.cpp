@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/tk/TkTest.h"
+#include "tests/support/tmp/TestDir.h"
 #include "tk/Tk.h"
 
 namespace {
@@ -115,7 +116,7 @@ TEST(TkPhoto, FromDataReadsTheBytesAsTheyAre) {
     tk::Photo source = tk::Photo::blank(1, 1);
     source.put(rgba, 3, 2, 12, tk::Photo::Pixels_e::RGBA8888);
     auto file_bytes = [&](const char* format) {
-        std::string path = "/tmp/marvane_tk_fromdata_" + std::to_string(getpid()) + "." + format;
+        std::string path = (test_dir() / (std::string("fromdata.") + format)).string();
         source.write(path, format);
         std::ifstream f(path, std::ios::binary);
         std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tmp/TestDir.h"
 #include "tests/widgets/WidgetsTestUtil.h"
 #include "tk/Timer.h"
 #include "widgets/RecordingDialogs.h"
@@ -213,7 +214,7 @@ TEST(TkDialogsTest, FileDialogsTakeTheirOptions) {
     opts.title = "Export to file";
     opts.filetypes = {{"Marvane", ".LMX"}};
     opts.defaultextension = ".LMX";
-    opts.initialdir = std::filesystem::temp_directory_path().string();
+    opts.initialdir = test_dir().string();
 
     std::string title;
     Operator typed("Export to file", [&](const tk::Widget& w) {
@@ -236,7 +237,8 @@ TEST(TkDialogsTest, FileDialogsTakeTheirOptions) {
 TEST(RecordingDialogsTest, RecordsCallsAndHandsOutScriptedAnswers) {
     RecordingDialogs d;
     d.answers = {ANSWER_YES, ANSWER_CANCEL};
-    d.paths = {"/tmp/a.LMX"};
+    const std::string picked = (test_dir() / "a.LMX").string();
+    d.paths = {picked};
     int hooks = 0;
     d.on_call = [&](const DialogCall&) { ++hooks; };
 
@@ -246,7 +248,7 @@ TEST(RecordingDialogsTest, RecordsCallsAndHandsOutScriptedAnswers) {
     EXPECT_EQ(d.ask_yes_no_cancel("Q", "again?"), ANSWER_CANCEL);
     FileDialogOptions opts;
     opts.title = "Import from file";
-    EXPECT_EQ(d.ask_open_filename(opts), "/tmp/a.LMX");
+    EXPECT_EQ(d.ask_open_filename(opts), picked);
     EXPECT_EQ(d.ask_save_filename(opts), "") << "unscripted: cancelled";
     EXPECT_EQ(d.ask_directory("Set auto-save path"), "");
     d.show_info("Info", "Download completed!");

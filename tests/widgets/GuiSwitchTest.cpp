@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/tmp/TestDir.h"
 #include "tests/widgets/WidgetsTestUtil.h"
 #include "tk/Error.h"
 #include "widgets/GuiSwitch.h"
@@ -103,7 +104,7 @@ TEST_F(GuiSwitchTest, DisabledLookFollowsEnabled) {
 }
 
 TEST_F(GuiSwitchTest, PicturesComeWithTheProgramNotTheFolder) {
-    auto empty = std::filesystem::temp_directory_path() / "marvane_widgets_nopictures";
+    auto empty = test_dir() / "nopictures";
     std::filesystem::create_directories(empty);
     wtest::InDir in(empty);
     GuiSwitch sw(1, frame);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tmp/TestDir.h"
 #include "tests/widgets/WidgetsTestUtil.h"
 #include "tk/Error.h"
 #include "widgets/Pictures.h"
@@ -35,7 +36,7 @@ TEST(PicturesTest, BuiltInPicturesAreTheFilesOfImgs) {
 }
 
 TEST(PicturesTest, EveryPictureLoadsFromAFolderWithoutImgs) {
-    auto empty = std::filesystem::temp_directory_path() / "marvane_widgets_nopictures";
+    auto empty = test_dir() / "nopictures";
     std::filesystem::create_directories(empty);
     wtest::InDir in(empty);
     for (const EmbeddedFile& f : embedded_pictures()) {

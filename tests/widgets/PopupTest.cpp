@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tmp/TestDir.h"
 #include "tests/widgets/WidgetsTestUtil.h"
 #include "tk/Bind.h"
 #include "tk/Command.h"
@@ -80,7 +81,7 @@ private:
 };
 
 TEST(CustomPopupTest, IconNeedsNoPictureFolderAndItsFailureComesBeforeTheGrab) {
-    auto empty = std::filesystem::temp_directory_path() / "marvane_widgets_nopictures";
+    auto empty = test_dir() / "nopictures";
     std::filesystem::create_directories(empty);
     {
         CustomPopup p;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "PrivateXServer.h"
+#include "tests/support/tmp/TestDir.h"
 #include "tk/Interp.h"
 
 // Tk and X11 keep caches for the life of the process that LeakSanitizer
@@ -13,6 +14,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+    if (!make_test_dir(argv[0])) return 1;
     testing::InitGoogleTest(&argc, argv);
 #ifdef GTEST_FLAG_GET
     const bool listing = GTEST_FLAG_GET(list_tests);
