@@ -282,7 +282,6 @@ TEST(GuiTransfer, ADisconnectBeforeAnAskedTransferBeganIsItsOutcomeAndFreesTheNe
     }
 }
 
-
 // Whatever ends a transfer, the next one may start: Download, Upload and
 // Import are refused as "under way" only while it runs. Where the outcome
 // also ends the link, Download and Upload wait for the next connection and
