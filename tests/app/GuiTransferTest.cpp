@@ -289,4 +289,81 @@ TEST(GuiTransfer, ADisconnectBeforeAnAskedTransferBeganIsItsOutcomeAndFreesTheNe
     }
 }
 
+// Whatever ends a transfer, the next one may start: Download, Upload and
+// Import are refused as "under way" only while it runs. Where the outcome
+// also ends the link, Download and Upload wait for the next connection and
+// only Import can show it.
+TEST(GuiTransfer, EveryOutcomeOfATransferFreesTheNextCommand) {
+    const auto refused = [] {
+        Message m = download(17, Units_e::NM);
+        SettingsData s = m.get<SettingsData>(1);
+        s.set_datafield_value(s.id_language, std::int64_t{9});
+        m.item(1) = MsgItem(std::move(s));
+        return m;
+    };
+    const auto cut = [](QCode_e end, QCode_e transfer) {
+        Message m = end == QCode_e::CONNECTION_FAILED ? make_message(end, std::string("127.0.0.1")) : Message(end);
+        m.payload.emplace_back(std::int64_t{transfer});
+        m.payload.emplace_back(std::int64_t{66});
+        return m;
+    };
+    constexpr QCode_e DOWN = QCode_e::DOWNLOAD_FROM_UNIT, UP = QCode_e::UPLOAD_TO_UNIT;
+    struct Row {
+        const char* what;
+        const char* transfer;  // the command that began it
+        Message outcome;
+        std::string box;  // the outcome's box begins so
+        bool keeps_link;
+    };
+    const Row rows[] = {
+        {"download completed", "Download", download(17, Units_e::NM), "Info|Download completed!", true},
+        {"download not used", "Download", refused(), "Error|Download not used: ", true},
+        {"download incomplete", "Download",
+         make_message(QCode_e::DOWNLOAD_INCOMPLETE, std::string("127.0.0.1"), std::int64_t{199}),
+         "Error|Download incomplete: 199 of 200", false},
+        {"download not ready", "Download", Message(QCode_e::DOWNLOAD_NOT_READY), "Error|Operation not ready!", false},
+        {"upload completed", "Upload", Message(QCode_e::UPLOAD_TO_UNIT_ENDED), "Info|Upload completed!", true},
+        {"upload forbidden", "Upload", Message(QCode_e::UPLOAD_FORBIDDEN), "Error|Upload forbidden!", true},
+        {"link lost during a download", "Download", cut(QCode_e::CONNECTION_FAILED, DOWN),
+         "Error|Failed to connect to 127.0.0.1!\nDownload incomplete: the link was lost after 66", false},
+        {"link lost during an upload", "Upload", cut(QCode_e::CONNECTION_FAILED, UP),
+         "Error|Failed to connect to 127.0.0.1!\nUpload incomplete: the link was lost at program 67", false},
+        {"link closed during a download", "Download", cut(QCode_e::DISCONNECTED, DOWN),
+         "Error|Disconnected!\nDownload incomplete: the link was closed after 66", false},
+        {"link closed during an upload", "Upload", cut(QCode_e::DISCONNECTED, UP),
+         "Error|Disconnected!\nUpload incomplete: the link was closed at program 67", false},
+    };
+    for (const Row& row : rows) {
+        // A rig for each transfer command: the first not refused begins one.
+        for (const std::string next : {"Download", "Upload"}) {
+            SCOPED_TRACE(std::string(row.what) + ", then Import and " + next);
+            GuiRig rig;
+            rig.connect();
+            invoke("Actions", row.transfer);
+            ASSERT_EQ(rig.sent().size(), 1u) << row.transfer << " began";
+            {
+                CaptureStdout quiet;
+                rig.receive(row.outcome);
+            }
+            EXPECT_FALSE(toplevel_titled(row.transfer).valid()) << "its progress box is gone";
+            ASSERT_EQ(rig.dialogs.calls.size(), 1u);
+            EXPECT_EQ(boxes(rig.dialogs)[0].rfind(row.box, 0), 0u) << boxes(rig.dialogs)[0];
+            rig.sent();
+            rig.dialogs.calls.clear();
+
+            invoke("Configuration", "Import from file");
+            EXPECT_EQ(rig.dialogs.of_kind(DLG_OPEN_FILE).size(), 1u) << "the file is asked for";
+            // Should the forms have changed, the download's question is
+            // answered: not saved first.
+            rig.dialogs.answers = {ANSWER_NO};
+            invoke("Actions", next);
+            for (const DialogCall& c : rig.dialogs.calls)
+                EXPECT_EQ(c.message.find("under way"), std::string::npos) << c.title << "|" << c.message;
+            const QCode_e code = next == "Download" ? QCode_e::DOWNLOAD_FROM_UNIT : QCode_e::UPLOAD_TO_UNIT;
+            EXPECT_EQ(rig.sent_codes(),
+                      row.keeps_link ? std::vector<std::string>{qcode_name(code)} : std::vector<std::string>{});
+        }
+    }
+}
+
 }  // namespace

@@ -307,3 +307,48 @@ TEST(WorkerTransfer, ASecondTransferWhileOneRunsIsRefusedAndChangesNothing) {
         }
     }
 }
+
+TEST(WorkerTransfer, AnUploadCutShortCountsOnlyItsOwnPrograms) {
+    enum class Cut { Close, Silence };
+    const struct Row {
+        const char* what;
+        int acknowledged;  // programs of the second upload the unit took
+        Cut cut;
+    } rows[] = {
+        {"link closed before the first program's answer", 0, Cut::Close},
+        {"link closed after program 120", 120, Cut::Close},
+        {"unit silent after program 57", 57, Cut::Silence},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Rig rig;
+        rig.connect();
+        // A whole upload first: its 200 acknowledged programs are its own.
+        Message end;
+        ask_for(rig, QCode_e::UPLOAD_TO_UNIT);
+        rig.client_sends(unitmsg::u16(22));
+        unit_takes_upload(rig, 0, CVARS_PRGS_NUM);
+        rig.unit.send_now(unitmsg::pos_resp());
+        progress_until(rig, QCode_e::UPLOAD_TO_UNIT_ENDED, end);
+
+        ask_for(rig, QCode_e::UPLOAD_TO_UNIT);
+        rig.client_sends(unitmsg::u16(22));
+        // The last record taken is the next program, left without an answer.
+        unit_takes_upload(rig, 0, row.acknowledged + 1);
+        if (row.cut == Cut::Close) rig.unit.close_now();
+        for (int look = 0; look < WAIT_MS / 10; ++look) {
+            // However late the client began its wait, each look is past it.
+            if (row.cut == Cut::Silence) rig.clock.advance_ms(CVARS_RESPONSE_TIMEOUT_MS + 1);
+            std::optional<Message> m = rig.g_queue.get(std::chrono::milliseconds(10));
+            if (m && m->code != QCode_e::PROGRESS) {
+                end = std::move(*m);
+                break;
+            }
+        }
+        EXPECT_EQ(code_name(end.code), code_name(QCode_e::CONNECTION_FAILED));
+        ASSERT_EQ(end.size(), 4u);
+        EXPECT_EQ(end.get_int(2), QCode_e::UPLOAD_TO_UNIT);
+        EXPECT_EQ(end.get_int(3), row.acknowledged) << "this upload's programs, not the whole one's before it";
+        EXPECT_TRUE(rig.wait_run_ended());
+    }
+}
