@@ -17,6 +17,12 @@
 
 namespace {
 
+FileDialogOptions titled(const std::string& title) {
+    FileDialogOptions opts;
+    opts.title = title;
+    return opts;
+}
+
 // Acts as the operator on the window titled `title` once it is on the screen.
 class Operator {
 public:
@@ -175,7 +181,7 @@ TEST(TkDialogsTest, EndAllAnswersEveryWaitingBoxAsClosedAndShowsNoMore) {
     Operator watch("Info", [&](const tk::Widget&) { later_shown = true; });
     dialogs.show_info("Info", "Download completed!");
     EXPECT_EQ(dialogs.ask_yes_no("Connected", "Download?"), ANSWER_NO);
-    EXPECT_EQ(dialogs.ask_save_filename({.title = "Export to file"}), "");
+    EXPECT_EQ(dialogs.ask_save_filename(titled("Export to file")), "");
     tk::test::pump();
     EXPECT_FALSE(later_shown);
     EXPECT_EQ(open_box_count(), 0);
@@ -192,16 +198,19 @@ TEST(TkDialogsTest, AFileDialogAskedWhileOneIsUpIsCancelledAndTheFirstKeepsItsAn
     Operator typed("Save last report", [&](const tk::Widget& w) {
         open_meanwhile = dialogs.file_dialog_open();
         ask_second = tk::after(0, [&, path = w.path()] {
-            second = dialogs.ask_save_filename({.title = "Export to file"});
+            second = dialogs.ask_save_filename(titled("Export to file"));
             tk::Widget entry(path + ".contents.f2.ent");
             entry.call({"delete", 0, "end"});
             entry.call({"insert", 0, "marvane_report"});
             tk::Widget(path + ".contents.f2.ok").call({"invoke"});
         });
     });
-    const std::string first = dialogs.ask_save_filename(
-        {.title = "Save last report", .filetypes = {{"Excel", ".xlsx"}}, .defaultextension = ".xlsx",
-         .initialdir = std::filesystem::temp_directory_path().string(), .confirmoverwrite = false});
+    FileDialogOptions report = titled("Save last report");
+    report.filetypes = {{"Excel", ".xlsx"}};
+    report.defaultextension = ".xlsx";
+    report.initialdir = std::filesystem::temp_directory_path().string();
+    report.confirmoverwrite = false;
+    const std::string first = dialogs.ask_save_filename(report);
     EXPECT_TRUE(open_meanwhile);
     EXPECT_EQ(second, "") << "the second dialog was not shown";
     EXPECT_EQ(std::filesystem::path(first).filename(), "marvane_report.xlsx");
