@@ -346,9 +346,10 @@ TEST(WorkerTransfer, AnUploadCutShortCountsOnlyItsOwnPrograms) {
             }
         }
         EXPECT_EQ(code_name(end.code), code_name(QCode_e::CONNECTION_FAILED));
-        ASSERT_EQ(end.size(), 4u);
+        ASSERT_EQ(end.size(), 5u);
         EXPECT_EQ(end.get_int(2), QCode_e::UPLOAD_TO_UNIT);
         EXPECT_EQ(end.get_int(3), row.acknowledged) << "this upload's programs, not the whole one's before it";
+        EXPECT_EQ(end.get_int(4), 1) << "its request reached the unit";
         EXPECT_TRUE(rig.wait_run_ended());
     }
 }
