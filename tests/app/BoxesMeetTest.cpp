@@ -317,19 +317,7 @@ void play(const Row& row) {
 }
 
 TEST(BoxesMeet, EachBoxActsOnlyOnItsOwnAnswer) {
-    if (const char* name = std::getenv(ROW_VARIABLE)) {
-        const auto& table = rows();
-        const auto row =
-            std::find_if(table.begin(), table.end(), [&](const Row& r) { return r.name == std::string(name); });
-        ASSERT_NE(row, table.end()) << name;
-        play(*row);
-        return;
-    }
-    std::vector<std::unique_ptr<Child>> children;
-    for (const Row& row : rows()) children.push_back(std::make_unique<Child>(ROW_VARIABLE, row.name));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(100);
-    for (std::size_t i = 0; i < children.size(); ++i)
-        EXPECT_EQ(children[i]->wait_end(until), "exit 0") << rows()[i].name << "\n" << children[i]->output();
+    run_rows_in_children(ROW_VARIABLE, rows(), [](const Row& row) { play(row); });
 }
 
 }  // namespace

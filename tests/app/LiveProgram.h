@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -224,5 +226,23 @@ private:
     std::string _out_path;
     pid_t _pid = -1;
 };
+
+// A table whose rows each run in a child process: in the parent, one child
+// per row, side by side, each expected to end with exit status 0; in a child
+// (the row's name in `variable`), play(row).
+template <class Row, class Play>
+void run_rows_in_children(const char* variable, const std::vector<Row>& table, Play play) {
+    if (const char* name = std::getenv(variable)) {
+        const auto row = std::find_if(table.begin(), table.end(), [&](const Row& r) { return r.name == std::string(name); });
+        ASSERT_NE(row, table.end()) << name;
+        play(*row);
+        return;
+    }
+    std::vector<std::unique_ptr<Child>> children;
+    for (const Row& row : table) children.push_back(std::make_unique<Child>(variable, row.name));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(children[i]->wait_end(until), "exit 0") << table[i].name << "\n" << children[i]->output();
+}
 
 }  // namespace apptest::live
