@@ -36,6 +36,7 @@ public:
     // as the operator would meanwhile (close a window, pump events...).
     std::function<void(const DialogCall&)> on_call;
     bool ended = false;  // end_all was called; answers go on as scripted
+    bool file_dialog_up = false;  // what file_dialog_open says
 
     void show_message(MsgIcon_e icon, const std::string& title, const std::string& message,
                       const std::string& parent = "") override;
@@ -49,6 +50,7 @@ public:
                               const std::string& initialdir = "") override;
 
     void end_all() override { ended = true; }
+    bool file_dialog_open() const override { return file_dialog_up; }
 
     // Calls of one kind, in order.
     std::vector<DialogCall> of_kind(DialogKind_e kind) const;

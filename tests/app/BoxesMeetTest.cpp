@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,35 @@ bool download_queued(Program& p) {
     return queued;
 }
 
+// The link was lost; a new connection is under way, and the unit has not
+// introduced itself yet.
+void connecting_again(Program& p) {
+    p.connect_declining();
+    p.tighten();
+    p.link_lost_acknowledged();
+    invoke("Actions", "Connect");
+    p.gui().popup_connect->entry_ip.call({"delete", 0, "end"});
+    p.gui().popup_connect->entry_ip.call({"insert", 0, "127.0.0.1"});
+    p.gui().popup_connect->btn_connect.call({"invoke"});
+    ASSERT_TRUE(p.unit.accept_now(WAIT_MS));
+    ASSERT_EQ(p.unit.next_word(WAIT_MS), 20);
+}
+
+void unit_introduces_itself(Program& p) {
+    unitmsg::Intro intro;
+    intro.fw = "0H.00.21";
+    ASSERT_TRUE(p.unit.send_now(unitmsg::intro(intro)));
+}
+
+// A step that lets the program run on for ms.
+void let_run(Program& p, int ms) {
+    auto until = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+    p.hands.steps.emplace_back([until, ms] {
+        if (!*until) *until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        return std::chrono::steady_clock::now() >= **until;
+    });
+}
+
 // A tightening of another program that opens a report of its own and closes
 // the one before, whose autosave then fails.
 void new_report(Program& p) {
@@ -184,26 +215,13 @@ const std::vector<Row>& rows() {
          }},
         {"close question, then the connection completes",
          [](Program& p) {
-             p.connect_declining();
-             p.tighten();
-             p.link_lost_acknowledged();
+             connecting_again(p);
              fs::remove_all(p.autosave.path);
-             // A new connection is under way: the unit has not introduced itself yet.
-             invoke("Actions", "Connect");
-             p.gui().popup_connect->entry_ip.call({"delete", 0, "end"});
-             p.gui().popup_connect->entry_ip.call({"insert", 0, "127.0.0.1"});
-             p.gui().popup_connect->btn_connect.call({"invoke"});
-             ASSERT_TRUE(p.unit.accept_now(WAIT_MS));
-             ASSERT_EQ(p.unit.next_word(WAIT_MS), 20);
          },
          nullptr,
          [](Program& p) {
              request_close(p);
-             when_shown(p, kCloseQuestion, [&p] {
-                 unitmsg::Intro intro;
-                 intro.fw = "0H.00.21";
-                 ASSERT_TRUE(p.unit.send_now(unitmsg::intro(intro)));
-             });
+             when_shown(p, kCloseQuestion, [&p] { unit_introduces_itself(p); });
              when_shown(p, "Connected", [&p] {
                  EXPECT_TRUE(shown(kCloseQuestion)) << "the close question stays up below";
                  press_now("Connected", "no");
@@ -230,6 +248,25 @@ const std::vector<Row>& rows() {
     };
     static std::vector<Row> all = [] {
         std::vector<Row> t = table;
+        // A file dialog waits: the connection's question waits its turn, since
+        // its answers could open a file dialog of their own over this one.
+        t.push_back({"Export file dialog, then the connection completes", connecting_again,
+                     [](Program&) { invoke("Configuration", "Export to file"); },
+                     [](Program& p) {
+                         when_shown(p, "Export to file", [&p] { unit_introduces_itself(p); });
+                         let_run(p, 500);
+                         when_shown(p, "Export to file", [] {
+                             EXPECT_FALSE(shown("Connected")) << "a question stands over the file dialog";
+                             tk::call({shown("Export to file")->path() + ".contents.f2.cancel", "invoke"});
+                         });
+                         when_shown(p, "Connected", [&p] {
+                             EXPECT_FALSE(shown("Export to file"));
+                             press_now("Connected", "no");
+                         });
+                         expect(p, [&p] { EXPECT_TRUE(p.gui()._flag_connected_curr); });
+                         end_here(p);
+                     },
+                     false, [](Program&) {}});
         // Reports > Delete waits while a box of the pass comes and goes.
         for (const bool yes : {true, false}) {
             t.push_back({yes ? "Delete question, failed autosave box, then Yes" : "Delete question, failed autosave box, then No",

@@ -287,6 +287,33 @@ TEST(Gui, PassShowsThePeakSoFarOnlyForAPeakProgramWhileConnected) {
     }
 }
 
+// A file dialog from a menu waits: a handler's box or dialog could not open
+// over it, so the worker's messages wait for its answer, and the live chart
+// is still drawn.
+TEST(Gui, AFileDialogUpHoldsTheMessagesUntilItIsAnswered) {
+    GuiRig rig;
+    rig.connect();
+    rig.gui->_global_mode = Gui::GLOBAL_MODE_TARGET;
+    rig.gui->_prg_mode = Gui::PRG_MODE_PEAK;
+    rig.gui->acq_chart_obj->_tq_peak = 12.34;
+    rig.dialogs.file_dialog_up = true;
+    rig.receive(make_message(QCode_e::CONNECTION_FAILED, std::string("10.0.0.9")));
+    rig.gui->process();
+    EXPECT_EQ(boxes(rig.dialogs), std::vector<std::string>{});
+    EXPECT_EQ(rig.g_queue.qsize(), 1u) << "the message waits";
+    EXPECT_TRUE(rig.gui->_flag_connected_curr);
+    tk::test::pump();
+    const std::vector<std::string> texts = display_texts(*rig.gui);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.find("12.34") != std::string::npos; }))
+        << "the pass still draws";
+
+    rig.dialogs.file_dialog_up = false;
+    rig.gui->process();
+    EXPECT_EQ(boxes(rig.dialogs), std::vector<std::string>{"Error|Failed to connect to 10.0.0.9!"});
+    EXPECT_TRUE(rig.g_queue.empty());
+}
+
 // The settings panel's unit selector drives the program form through the main
 // window: its torques are converted and its unit labels follow the selector.
 TEST(Gui, UnitSelectorConvertsTheProgramFormAndRelabelsIt) {
