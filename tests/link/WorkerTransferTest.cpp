@@ -255,6 +255,38 @@ TEST(WorkerTransfer, ARunEndingBeforeAnAskedTransferBeganTellsThatNothingMoved) 
     }
 }
 
+// A transfer and then a disconnect, asked for together while the unit is busy
+// with a tightening: the disconnect comes first once the unit is idle, so the
+// run ends with the transfer asked for and never begun.
+TEST(WorkerTransfer, ATransferAskedWithADisconnectIsToldAsNeverBegun) {
+    for (const QCode_e ask : {QCode_e::DOWNLOAD_FROM_UNIT, QCode_e::UPLOAD_TO_UNIT}) {
+        SCOPED_TRACE(code_name(ask));
+        Rig rig;
+        rig.connect();
+        tightening_under_way(rig);
+        ask_for(rig, ask);
+        rig.put(QCode_e::DISCONNECT);
+        ASSERT_TRUE(rig.commands_taken());
+
+        unitmsg::Stats st;
+        st.ok = 1;
+        rig.unit.send_now(unitmsg::cat({unitmsg::end_word(), unitmsg::tqmax_text("1.00"), unitmsg::stats(st)}));
+        rig.expect(QCode_e::TQ_MAX_AS_STR);
+        rig.expect(QCode_e::APPEND_SAMPLES);
+        rig.expect(QCode_e::APPEND_TABLE_DATA);
+        rig.client_sends(unitmsg::cat({unitmsg::pos_resp(), unitmsg::pos_resp()}));
+
+        const Message end = rig.expect(QCode_e::DISCONNECTED);
+        ASSERT_EQ(end.size(), 4u);
+        EXPECT_EQ(end.get_int(1), ask);
+        EXPECT_EQ(end.get_int(2), 0);
+        EXPECT_EQ(end.get_int(3), 0) << "its request never reached the unit";
+        EXPECT_TRUE(rig.unit.peer_closed_now(WAIT_MS));
+        EXPECT_EQ(FakeUnit::hex(rig.unit.read_available_now(50)), "") << "nothing after the answers to the result";
+        EXPECT_TRUE(rig.wait_run_ended());
+    }
+}
+
 TEST(WorkerTransfer, ASecondTransferWhileOneRunsIsRefusedAndChangesNothing) {
     constexpr int BEFORE = 66;  // programs moved before the second request
     const Bytes download = whole_download();
