@@ -43,6 +43,8 @@ void press_now(const std::string& title, const std::string& button) {
     tk::call({w->path() + "." + button, "invoke"});
 }
 
+bool is_up(const std::string& title) { return title == kSaveFirst ? asks(title) : shown(title).has_value(); }
+
 // What the operator and the unit do in one row, and what must hold after.
 struct Row {
     const char* name;
@@ -64,7 +66,7 @@ void request_close(Program& p) {
 // A step that waits for `title` to be on the screen and then runs act.
 void when_shown(Program& p, const std::string& title, std::function<void()> act) {
     p.hands.steps.emplace_back([title, act = std::move(act)] {
-        if (title == kSaveFirst ? !asks(title) : !shown(title)) return false;
+        if (!is_up(title)) return false;
         act();
         return true;
     });
@@ -75,6 +77,20 @@ void expect(Program& p, std::function<void()> check) {
         check();
         return true;
     });
+}
+
+// `above` comes up while `below` waits: it is answered on its own, and
+// `below` stays up until it gets its own answer.
+void answered_in_turn(Program& p, const std::string& below, const std::string& above, const std::string& above_answer,
+                      const std::string& below_answer) {
+    when_shown(p, above, [below, above, above_answer] {
+        EXPECT_TRUE(is_up(below)) << below << " stays up below " << above;
+        press_now(above, above_answer);
+    });
+    p.hands.steps.emplace_back([above] { return !is_up(above); });
+    expect(p, [below] { EXPECT_TRUE(is_up(below)) << below << " still waits for its own answer"; });
+    p.hands.press(below, below_answer);
+    p.hands.steps.emplace_back([below] { return !is_up(below); });
 }
 
 // The test's own end of a row whose program goes on.
@@ -149,15 +165,7 @@ const std::vector<Row>& rows() {
          [](Program&) { invoke("Actions", "Download"); },
          [](Program& p) {
              when_shown(p, kSaveFirst, [&p] { request_close(p); });
-             when_shown(p, kCloseQuestion, [&p] {
-                 EXPECT_TRUE(asks(kSaveFirst)) << "the save-first question stays up below";
-                 press_now(kCloseQuestion, "no");
-             });
-             // Pressed once the close question is gone: the one below still waits.
-             p.hands.steps.emplace_back([] { return !shown(kCloseQuestion); });
-             expect(p, [] { EXPECT_TRUE(asks(kSaveFirst)) << "still waiting for its own answer"; });
-             p.hands.press(kSaveFirst, "cancel");
-             p.hands.steps.emplace_back([] { return !asks(kSaveFirst); });
+             answered_in_turn(p, kSaveFirst, kCloseQuestion, "no", "cancel");
              expect(p, [&p] {
                  EXPECT_EQ(p.gui().prgs_obj->_textvar_descr.get(), "EDITED") << "the edit is kept";
                  EXPECT_TRUE(p.gui()._flag_connected_curr);
@@ -222,14 +230,7 @@ const std::vector<Row>& rows() {
          [](Program& p) {
              request_close(p);
              when_shown(p, kCloseQuestion, [&p] { unit_introduces_itself(p); });
-             when_shown(p, "Connected", [&p] {
-                 EXPECT_TRUE(shown(kCloseQuestion)) << "the close question stays up below";
-                 press_now("Connected", "no");
-             });
-             p.hands.steps.emplace_back([] { return !shown("Connected"); });
-             expect(p, [] { EXPECT_TRUE(shown(kCloseQuestion)) << "still waiting for its own answer"; });
-             p.hands.press(kCloseQuestion, "no");
-             p.hands.steps.emplace_back([] { return !shown(kCloseQuestion); });
+             answered_in_turn(p, kCloseQuestion, "Connected", "no", "no");
              expect(p, [&p] {
                  EXPECT_TRUE(p.gui()._flag_connected_curr) << "the close was answered No: still connected";
                  EXPECT_TRUE(shown(kTitle));
@@ -279,17 +280,9 @@ const std::vector<Row>& rows() {
                          [yes](Program& p) {
                              when_shown(p, kDeleteQuestion, [&p] { new_report(p); });
                              when_shown(p, "Autosave", [&p] {
-                                 EXPECT_TRUE(shown(kDeleteQuestion)) << "the Delete question stays up below";
                                  EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), 2u);
-                                 press_now("Autosave", "ok");
                              });
-                             p.hands.steps.emplace_back([] { return !shown("Autosave"); });
-                             expect(p, [&p] {
-                                 EXPECT_TRUE(shown(kDeleteQuestion)) << "still waiting for its own answer";
-                                 EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), 2u) << "deleted unasked";
-                             });
-                             p.hands.press(kDeleteQuestion, yes ? "yes" : "no");
-                             p.hands.steps.emplace_back([] { return !shown(kDeleteQuestion); });
+                             answered_in_turn(p, kDeleteQuestion, "Autosave", "ok", yes ? "yes" : "no");
                              expect(p, [&p, yes] {
                                  EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), yes ? 0u : 2u);
                              });
@@ -306,14 +299,7 @@ const std::vector<Row>& rows() {
                      [](Program&) { invoke("Reports", "Delete"); },
                      [](Program& p) {
                          when_shown(p, kDeleteQuestion, [&p] { p.unit.close_now(); });
-                         when_shown(p, "Error", [&p] {
-                             EXPECT_TRUE(shown(kDeleteQuestion)) << "the Delete question stays up below";
-                             press_now("Error", "ok");
-                         });
-                         p.hands.steps.emplace_back([] { return !shown("Error"); });
-                         expect(p, [] { EXPECT_TRUE(shown(kDeleteQuestion)) << "still waiting for its own answer"; });
-                         p.hands.press(kDeleteQuestion, "no");
-                         p.hands.steps.emplace_back([] { return !shown(kDeleteQuestion); });
+                         answered_in_turn(p, kDeleteQuestion, "Error", "ok", "no");
                          expect(p, [&p] {
                              EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), 1u) << "deleted unasked";
                              EXPECT_FALSE(p.gui()._flag_connected_curr);

@@ -84,6 +84,17 @@ void tightening_under_way(Rig& rig) {
     rig.expect(QCode_e::APPEND_TQ_MIN_AND_MAX);
 }
 
+// The tightening's end and result; the client answers them and is idle again.
+void tightening_ends(Rig& rig) {
+    unitmsg::Stats st;
+    st.ok = 1;
+    rig.unit.send_now(unitmsg::cat({unitmsg::end_word(), unitmsg::tqmax_text("1.00"), unitmsg::stats(st)}));
+    rig.expect(QCode_e::TQ_MAX_AS_STR);
+    rig.expect(QCode_e::APPEND_SAMPLES);
+    rig.expect(QCode_e::APPEND_TABLE_DATA);
+    rig.client_sends(unitmsg::cat({unitmsg::pos_resp(), unitmsg::pos_resp()}));
+}
+
 }  // namespace
 
 TEST(WorkerTransfer, FullDownloadReportsEveryProgramOnceInOrder) {
@@ -198,13 +209,7 @@ TEST(WorkerTransfer, TransferAskedDuringATighteningReportsNothingUntilItStarts) 
         ask_for(rig, ask);
         EXPECT_TRUE(rig.quiet()) << "progress before the transfer began";
 
-        unitmsg::Stats st;
-        st.ok = 1;
-        rig.unit.send_now(unitmsg::cat({unitmsg::end_word(), unitmsg::tqmax_text("1.00"), unitmsg::stats(st)}));
-        rig.expect(QCode_e::TQ_MAX_AS_STR);
-        rig.expect(QCode_e::APPEND_SAMPLES);
-        rig.expect(QCode_e::APPEND_TABLE_DATA);
-        rig.client_sends(unitmsg::cat({unitmsg::pos_resp(), unitmsg::pos_resp()}));
+        tightening_ends(rig);
 
         Message end;
         if (ask == QCode_e::DOWNLOAD_FROM_UNIT) {
@@ -268,13 +273,7 @@ TEST(WorkerTransfer, ATransferAskedWithADisconnectIsToldAsNeverBegun) {
         rig.put(QCode_e::DISCONNECT);
         ASSERT_TRUE(rig.commands_taken());
 
-        unitmsg::Stats st;
-        st.ok = 1;
-        rig.unit.send_now(unitmsg::cat({unitmsg::end_word(), unitmsg::tqmax_text("1.00"), unitmsg::stats(st)}));
-        rig.expect(QCode_e::TQ_MAX_AS_STR);
-        rig.expect(QCode_e::APPEND_SAMPLES);
-        rig.expect(QCode_e::APPEND_TABLE_DATA);
-        rig.client_sends(unitmsg::cat({unitmsg::pos_resp(), unitmsg::pos_resp()}));
+        tightening_ends(rig);
 
         const Message end = rig.expect(QCode_e::DISCONNECTED);
         ASSERT_EQ(end.size(), 4u);
