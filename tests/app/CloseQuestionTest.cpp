@@ -13,6 +13,7 @@
 
 #include "app/Application.h"
 #include "tests/app/GuiRig.h"
+#include "tests/app/WindowProgram.h"
 #include "tests/app/Tightenings.h"
 #include "tests/table/XlsxDump.h"
 
@@ -20,33 +21,8 @@ using namespace apptest;
 
 namespace {
 
-// The whole program without its worker thread: the worker's messages are put
-// on its queue by the test, and what the window sends it stays there.
-struct Program {
-    FakeClock clock;
-    RecordingDialogs dialogs;
-    std::vector<int> exits;
-    std::unique_ptr<LmxApp> app;
-
-    Program() {
-        app =
-            std::make_unique<LmxApp>(LmxAppOptions{.gui = {.dialogs = &dialogs,
-                                                           .exit_process = [this](int code) { exits.push_back(code); },
-                                                           .sleep = [](double) {},
-                                                           .clock = &clock}});
-        app->run();
-    }
-    void receive(Message m) {
-        app->g_queue.put(std::move(m));
-        app->gui_obj->process();
-    }
-    bool stop_sent() {
-        bool stop = false;
-        while (auto m = app->w_queue.get_nowait()) stop = stop || m->code == QCode_e::WORKER_STOP;
-        return stop;
-    }
-    // The window manager's close button.
-    void close() { tk::call({tk::wm({"protocol", tk::Widget::root(), "WM_DELETE_WINDOW"}).str()}); }
+// The whole program without its worker thread, and what it showed.
+struct Program : WindowProgram {
     std::vector<std::string> questions() const {
         std::vector<std::string> out;
         for (const DialogCall& c : dialogs.of_kind(DLG_YES_NO)) out.push_back(c.title + "|" + c.message);

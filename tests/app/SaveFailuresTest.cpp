@@ -20,6 +20,7 @@
 
 #include "app/Application.h"
 #include "tests/app/GuiRig.h"
+#include "tests/app/WindowProgram.h"
 #include "tests/app/Tightenings.h"
 
 using namespace apptest;
@@ -82,40 +83,8 @@ std::string read_text(const fs::path& p) {
     return s.str();
 }
 
-// The whole program without its worker thread: the worker's messages are put
-// on its queue by the test, and what the window sends it stays there.
-struct Program {
-    FakeClock clock;
-    RecordingDialogs dialogs;
-    std::vector<int> exits;
-    std::unique_ptr<LmxApp> app;
-
-    Program() {
-        app = std::make_unique<LmxApp>(
-            LmxAppOptions{.gui = {.dialogs = &dialogs,
-                                  .exit_process = [this](int code) { exits.push_back(code); },
-                                  .sleep = [](double) {},
-                                  .clock = &clock}});
-        app->run();
-    }
-    Gui& gui() { return *app->gui_obj; }
-    void receive(Message m) {
-        app->g_queue.put(std::move(m));
-        gui().process();
-    }
-    void tighten(std::int64_t id, std::int64_t screws, std::int64_t n, std::int64_t prg) {
-        receive(start({.id = id, .screws = screws, .prg = prg}));
-        receive(samples(id, {1.0, 2.0, 3.0}));
-        receive(peak("2.5"));
-        receive(result(id, record(n), n == 1));
-    }
-    bool stop_sent() {
-        bool stop = false;
-        while (auto m = app->w_queue.get_nowait()) stop = stop || m->code == QCode_e::WORKER_STOP;
-        return stop;
-    }
-    // The window manager's close button.
-    void close() { tk::call({tk::wm({"protocol", tk::Widget::root(), "WM_DELETE_WINDOW"}).str()}); }
+// The whole program without its worker thread, and what it showed.
+struct Program : WindowProgram {
     // The boxes and questions shown, "title|text" each.
     std::vector<std::string> shown() const {
         std::vector<std::string> out;
