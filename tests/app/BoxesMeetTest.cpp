@@ -57,10 +57,9 @@ struct Row {
 
 // The window manager's close request, sent as an event: the close runs from
 // the event loop, apart from the hands' own step.
-void request_close(Program& p) {
+void request_close() {
     static tk::Timer close;
     close = tk::after(0, [] { tk::call({tk::wm({"protocol", tk::Widget::root(), "WM_DELETE_WINDOW"}).str()}); });
-    (void)p;
 }
 
 // A step that waits for `title` to be on the screen and then runs act.
@@ -115,6 +114,20 @@ std::vector<std::uint16_t> words_sent(Program& p) {
 }
 constexpr std::uint16_t DOWNLOAD_REQUEST = 21;
 
+bool download_requested(Program& p) {
+    const auto words = words_sent(p);
+    return std::count(words.begin(), words.end(), DOWNLOAD_REQUEST) > 0;
+}
+
+// An operator quick on the save-first question answers No (download without
+// saving) right after the close decided: the question must be gone by then.
+void no_to_save_first_if_still_asked(Program& p) {
+    p.hands.steps.emplace_back([] {
+        if (asks(kSaveFirst)) press_now(kSaveFirst, "no");
+        return true;
+    });
+}
+
 bool download_queued(Program& p) {
     bool queued = false;
     while (auto m = p.app->w_queue.get_nowait()) queued = queued || m->code == QCode_e::DOWNLOAD_FROM_UNIT;
@@ -164,7 +177,7 @@ const std::vector<Row>& rows() {
         {"save-first question, close question answered No, then Cancel", edited_and_autosave_failing,
          [](Program&) { invoke("Actions", "Download"); },
          [](Program& p) {
-             when_shown(p, kSaveFirst, [&p] { request_close(p); });
+             when_shown(p, kSaveFirst, [] { request_close(); });
              answered_in_turn(p, kSaveFirst, kCloseQuestion, "no", "cancel");
              expect(p, [&p] {
                  EXPECT_EQ(p.gui().prgs_obj->_textvar_descr.get(), "EDITED") << "the edit is kept";
@@ -176,25 +189,19 @@ const std::vector<Row>& rows() {
          false,
          [](Program& p) {
              EXPECT_FALSE(download_queued(p));
-             const auto words = words_sent(p);
-             EXPECT_EQ(std::count(words.begin(), words.end(), DOWNLOAD_REQUEST), 0);
+             EXPECT_FALSE(download_requested(p));
          }},
         {"save-first question, close question answered Yes", edited_and_autosave_failing,
          [](Program&) { invoke("Actions", "Download"); },
          [](Program& p) {
-             when_shown(p, kSaveFirst, [&p] { request_close(p); });
+             when_shown(p, kSaveFirst, [] { request_close(); });
              p.hands.press(kCloseQuestion, "yes");
-             // An operator quick on the question below finds it gone.
-             p.hands.steps.emplace_back([] {
-                 if (asks(kSaveFirst)) press_now(kSaveFirst, "no");
-                 return true;
-             });
+             no_to_save_first_if_still_asked(p);
          },
          true,
          [](Program& p) {
              EXPECT_FALSE(download_queued(p)) << "the question's action was carried out";
-             const auto words = words_sent(p);
-             EXPECT_EQ(std::count(words.begin(), words.end(), DOWNLOAD_REQUEST), 0);
+             EXPECT_FALSE(download_requested(p));
          }},
         {"save-first question, nothing to ask on close",
          [](Program& p) {
@@ -204,13 +211,8 @@ const std::vector<Row>& rows() {
          },
          [](Program&) { invoke("Actions", "Download"); },
          [](Program& p) {
-             when_shown(p, kSaveFirst, [&p] { request_close(p); });
-             // The operator answers No (download without saving) right after
-             // the close: the question is gone by then.
-             p.hands.steps.emplace_back([] {
-                 if (asks(kSaveFirst)) press_now(kSaveFirst, "no");
-                 return true;
-             });
+             when_shown(p, kSaveFirst, [] { request_close(); });
+             no_to_save_first_if_still_asked(p);
          },
          true,
          [](Program& p) {
@@ -228,7 +230,7 @@ const std::vector<Row>& rows() {
          },
          nullptr,
          [](Program& p) {
-             request_close(p);
+             request_close();
              when_shown(p, kCloseQuestion, [&p] { unit_introduces_itself(p); });
              answered_in_turn(p, kCloseQuestion, "Connected", "no", "no");
              expect(p, [&p] {
