@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,36 +18,18 @@
 
 namespace {
 
+using wtest::Operator;
+
 FileDialogOptions titled(const std::string& title) {
     FileDialogOptions opts;
     opts.title = title;
     return opts;
 }
 
-// Acts as the operator on the window titled `title` once it is on the screen.
-class Operator {
-public:
-    Operator(std::string title, std::function<void(const tk::Widget&)> act)
-        : _title(std::move(title)), _act(std::move(act)) {
-        _poll = tk::after(5, [this] { _step(); });
-    }
-
-private:
-    void _step() {
-        if (const auto shown = tk::test::shown_window(_title))
-            _act(tk::Widget(*shown));
-        else
-            _poll = tk::after(5, [this] { _step(); });
-    }
-    std::string _title;
-    std::function<void(const tk::Widget&)> _act;
-    tk::Timer _poll;
-};
-
 void press(const tk::Widget& box, const std::string& button) { tk::Widget(box.path() + "." + button).call({"invoke"}); }
 
 // The window manager's close box.
-void close_window(const tk::Widget& w) { tk::call({tk::wm({"protocol", w, "WM_DELETE_WINDOW"}).str()}); }
+void close_window(const tk::Widget& w) { wtest::request_close(w); }
 
 TEST(TkDialogsTest, MessageBoxesPassTheirTextsAndMapTheAnswer) {
     TkDialogs dialogs;
@@ -104,6 +87,55 @@ TEST(TkDialogsTest, MessageBoxesPassTheirTextsAndMapTheAnswer) {
         EXPECT_FALSE(message.empty()) << c.name;
         EXPECT_FALSE(grab.empty()) << c.name << ": the box holds the grab";
         EXPECT_FALSE(tk::test::shown_window(titles.at(kind))) << c.name << ": the box is gone";
+    }
+}
+
+// The keyboard on a box, for an operator without a mouse: the focus starts on
+// the first button, the one drawn as the default; Tab moves it on; Return
+// presses the button that has it.
+TEST(TkDialogsTest, ReturnPressesTheFocusedButtonAndTheFocusStartsOnTheFirst) {
+    TkDialogs dialogs;
+    const auto yes_no = [&] { return dialogs.ask_yes_no("Confirm Copy", "Continue?"); };
+    const auto yes_no_cancel = [&] { return dialogs.ask_yes_no_cancel("Download", "Save first?"); };
+    const struct Case {
+        const char* name;
+        const char* title;
+        std::function<Answer_e()> ask;
+        int tabs;
+        Answer_e answer;
+    } cases[] = {
+        {"yes/no, Return", "Confirm Copy", yes_no, 0, ANSWER_YES},
+        {"yes/no, Tab, Return", "Confirm Copy", yes_no, 1, ANSWER_NO},
+        {"yes/no/cancel, Return", "Download", yes_no_cancel, 0, ANSWER_YES},
+        {"yes/no/cancel, Tab, Tab, Return", "Download", yes_no_cancel, 2, ANSWER_CANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string first_focus, default_button;
+        Operator op(
+            c.title,
+            [&](const tk::Widget& w) {
+                // The window manager hands the new box the keyboard, and Tk the
+                // box's own focus within it.
+                tk::test::pump_until([&] { return tk::call_str({"focus", "-lastfor", w}) != w.path(); });
+                first_focus = tk::call_str({"focus", "-lastfor", w});
+                for (const tk::Obj& child : tk::call({"winfo", "children", w}).to_list())
+                    if (tk::winfo("class", tk::Widget(child.str())).str() == "TButton" &&
+                        tk::Widget(child.str()).cget_str("-default") == "active")
+                        default_button = child.str();
+                tk::call({"focus", "-force", first_focus});
+                tk::test::pump_until([&] { return tk::call_str({"focus"}) == first_focus; });
+                for (int i = 0; i < c.tabs; ++i) {
+                    const std::string from = tk::call_str({"focus"});
+                    tk::event_generate(tk::Widget(from), "<Key-Tab>");
+                    tk::test::pump_until([&] { return tk::call_str({"focus"}) != from; });
+                }
+                tk::event_generate(tk::Widget(tk::call_str({"focus"})), "<Key-Return>");
+            },
+            std::chrono::seconds(5));
+        EXPECT_EQ(c.ask(), c.answer);
+        EXPECT_EQ(first_focus, default_button) << "the focus starts on the default button";
+        EXPECT_TRUE(first_focus.ends_with(".yes")) << first_focus;
     }
 }
 
@@ -166,7 +198,6 @@ TEST(TkDialogsTest, ABoxThatComesUpWhileAnotherWaitsNeverClosesOrAnswersIt) {
 TEST(TkDialogsTest, EndAllAnswersEveryWaitingBoxAsClosedAndShowsNoMore) {
     TkDialogs dialogs;
     std::optional<Answer_e> inner;
-    bool later_shown = false;
     tk::Timer ask_inner, end;
     Operator on_outer("Download", [&](const tk::Widget&) {
         ask_inner = tk::after(0, [&] {
@@ -178,12 +209,22 @@ TEST(TkDialogsTest, EndAllAnswersEveryWaitingBoxAsClosedAndShowsNoMore) {
     });
     EXPECT_EQ(dialogs.ask_yes_no_cancel("Download", "Save first?"), ANSWER_CANCEL);
     EXPECT_EQ(inner, ANSWER_NO);
-    Operator watch("Info", [&](const tk::Widget&) { later_shown = true; });
+    // Each later box or dialog, were it shown, is closed at once and counted.
+    std::vector<std::string> later_shown;
+    std::vector<std::unique_ptr<Operator>> watch;
+    for (const char* title : {"Info", "Connected", "Export to file", "Import from file", "Set auto-save path"}) {
+        watch.push_back(std::make_unique<Operator>(title, [&later_shown, title](const tk::Widget& w) {
+            later_shown.push_back(title);
+            close_window(w);
+        }));
+    }
     dialogs.show_info("Info", "Download completed!");
     EXPECT_EQ(dialogs.ask_yes_no("Connected", "Download?"), ANSWER_NO);
     EXPECT_EQ(dialogs.ask_save_filename(titled("Export to file")), "");
+    EXPECT_EQ(dialogs.ask_open_filename(titled("Import from file")), "");
+    EXPECT_EQ(dialogs.ask_directory("Set auto-save path"), "");
     tk::test::pump();
-    EXPECT_FALSE(later_shown);
+    EXPECT_EQ(later_shown, std::vector<std::string>{});
     EXPECT_EQ(open_box_count(), 0);
 }
 
