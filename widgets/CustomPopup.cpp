@@ -8,12 +8,14 @@
 #include "tk/Error.h"
 #include "tk/Functions.h"
 #include "tk/Interp.h"
+#include "widgets/GrabHandover.h"
 #include "widgets/WindowIcon.h"
 
 CustomPopup::~CustomPopup() {
     if (!popup.valid() || !tk::Interp::exists()) return;
     try {
         if (popup.exists()) {
+            give_grab_back(popup);
             tk::grab_release(popup);
             popup.destroy();
         }
@@ -29,6 +31,7 @@ void CustomPopup::_open(std::optional<int> x, std::optional<int> y) {
     if (y) _y = *y;
     tk::wm({"geometry", popup, "+" + std::to_string(_x) + "+" + std::to_string(_y)});
     set_window_icon(popup);
+    remember_grab_holder(popup);
     _take_grab();
     _route_close_request([this] { _close(); });
 }
@@ -76,6 +79,7 @@ void CustomPopup::_close() {
     if (!popup.valid()) throw tk::Error("popup was never opened");
     // Tk ignores a grab release for a window that is gone; a second close is still a fault.
     if (!popup.exists()) throw tk::Error("bad window path name \"" + popup.path() + "\"");
+    give_grab_back(popup);
     tk::grab_release(popup);
     tk::call({"destroy", popup});
 }

@@ -2,7 +2,9 @@
 // Base of every popup window: remembers where the popup appears, makes its
 // toplevel on demand, gives it the program icon, makes it modal through the
 // grab (never a blocking call) and routes the window manager's close request
-// to the popup's own close operation.
+// to the popup's own close operation. When it goes, however it goes, the grab
+// and focus go back to whoever had them when it opened (a box waiting below
+// is modal again; see GrabHandover.h).
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,7 +29,7 @@ public:
     // stored one for good), sets the icon, takes the grab and routes
     // WM_DELETE_WINDOW to _close(). Sets no title.
     void _open(std::optional<int> x = {}, std::optional<int> y = {});
-    // Releases the grab and destroys the window. A popup is closed once:
+    // Gives back the grab and focus and destroys the window. A popup is closed once:
     // closing one that was never opened, or a second time, throws tk::Error.
     virtual void _close();
 

@@ -11,6 +11,7 @@
 #include "tk/Error.h"
 #include "tk/Functions.h"
 #include "tk/Widget.h"
+#include "widgets/GrabHandover.h"
 
 namespace {
 
@@ -154,20 +155,21 @@ std::string ask_box(const BoxOptions& options) {
         w.destroy();
         throw;
     }
-    // Remembers the grab and focus of what is below (another box, a popup, a
-    // file dialog) and gives them back when this box goes.
-    const std::string focus = w.path() + "." + buttons.front();
-    tk::call({"::tk::SetFocusGrab", w, focus});
+    // The grab and focus of what is below (another box, a popup, a file
+    // dialog) go back to it when this box goes, however it goes.
+    remember_grab_holder(w);
+    try {
+        tk::grab_set(w);
+    } catch (const tk::Error&) {
+        // Another application holds the grab: the box still answers, as the toolkit's own.
+    }
+    tk::Widget(w.path() + "." + buttons.front()).focus();
 
     while (!box.answer && tk::main_window_count() > 0) tk::do_one_event(true);
 
     if (tk::main_window_count() > 0) {
-        try {
-            tk::call({"::tk::RestoreFocusGrab", w, focus});
-        } catch (const tk::Error&) {
-            // Taken down already: nothing to give back.
-            w.destroy();
-        }
+        give_grab_back(w);
+        w.destroy();
     }
     return box.answer.value_or(box.nothing);
 }

@@ -16,6 +16,7 @@
 
 #include "tests/app/LiveProgram.h"
 #include "tests/app/Tightenings.h"
+#include "tests/app/UnitSide.h"
 
 using namespace apptest;
 using namespace apptest::live;
@@ -152,6 +153,25 @@ void unit_introduces_itself(Program& p) {
     unitmsg::Intro intro;
     intro.fw = "0H.00.21";
     ASSERT_TRUE(p.unit.send_now(unitmsg::intro(intro)));
+}
+
+// The unit, asked for its configuration, sends it whole.
+void unit_sends_its_configuration(Program& p) {
+    for (std::uint16_t w = p.unit.next_word(WAIT_MS); w != DOWNLOAD_REQUEST; w = p.unit.next_word(WAIT_MS))
+        ASSERT_NE(w, 0xFFFF) << "no download request";
+    ASSERT_TRUE(p.unit.send_now(unit_configuration().stream));
+}
+
+// A click on a read-only combobox of the main window, as the operator's
+// mouse gives it: whether its list dropped down (it is taken up again).
+bool click_opens_list(const tk::Widget& cbox) {
+    tk::event_generate(cbox, "<ButtonPress-1>", {"-x", 4, "-y", 4});
+    tk::event_generate(cbox, "<ButtonRelease-1>", {"-x", 4, "-y", 4});
+    tk::update();
+    const tk::Widget list(cbox.path() + ".popdown");
+    const bool opened = list.exists() && tk::winfo_int("ismapped", list) == 1;
+    if (opened) tk::call({"ttk::combobox::Unpost", cbox});
+    return opened;
 }
 
 // A step that lets the program run on for ms.
@@ -292,6 +312,38 @@ const std::vector<Row>& rows() {
                          },
                          false, [](Program&) {}});
         }
+        // ... and while the download's progress popup comes and goes above it:
+        // once it has gone, the question holds the grab again and the main
+        // window stays closed to clicks.
+        t.push_back({"Delete question, the download's progress popup comes and goes, then No", connecting_again,
+                     [](Program&) { invoke("Reports", "Delete"); },
+                     [](Program& p) {
+                         when_shown(p, kDeleteQuestion, [&p] { unit_introduces_itself(p); });
+                         when_shown(p, "Connected", [] { press_now("Connected", "yes"); });
+                         p.hands.steps.emplace_back([&p] {
+                             if (!shown("Download") || asks("Download")) return false;
+                             EXPECT_EQ(tk::grab_current(), shown("Download")->path()) << "the progress holds the grab";
+                             unit_sends_its_configuration(p);
+                             return true;
+                         });
+                         p.hands.press("Info", "ok");  // "Download completed!"
+                         p.hands.steps.emplace_back([] { return !shown("Info") && !shown("Download"); });
+                         expect(p, [&p] {
+                             const auto question = shown(kDeleteQuestion);
+                             ASSERT_TRUE(question) << "the question still waits";
+                             EXPECT_EQ(tk::grab_current(), question->path()) << "and holds the grab again";
+                             EXPECT_FALSE(click_opens_list(p.gui().table_obj->cbox_prg))
+                                 << "a click on the report selector opened its list";
+                         });
+                         p.hands.press(kDeleteQuestion, "no");
+                         p.hands.steps.emplace_back([] { return !shown(kDeleteQuestion); });
+                         expect(p, [&p] {
+                             EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), 1u) << "deleted unasked";
+                             EXPECT_EQ(p.gui().prgs_obj->_textvar_descr.get(), "PRG5") << "the download was used";
+                         });
+                         end_here(p);
+                     },
+                     false, [](Program&) {}});
         // ... and while the worker's outcome box comes and goes.
         t.push_back({"Delete question, link lost box, then No",
                      [](Program& p) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,20 +15,31 @@
 #include "tk/Error.h"
 #include "tk/Timer.h"
 #include "widgets/GuiPopup.h"
+#include "widgets/TkDialogs.h"
 
 namespace {
+
+using wtest::Operator;
 
 std::string geometry_position(const tk::Widget& top) {
     std::string g = tk::wm({"geometry", top}).str();
     return g.substr(g.find('+'));
 }
 
+// A button of the main window that counts its clicks.
+struct MainButton {
+    tk::Widget button = tk::Widget::create(tk::Widget::root(), "ttk::button", {"-text", "main"});
+    int clicks = 0;
+    tk::Command binding = tk::bind(button, "<Button>", [this](const tk::Event&) { ++clicks; });
+    MainButton() { button.grid({"-row", 5, "-column", 5}); }
+    ~MainButton() { button.destroy(); }
+    MainButton(const MainButton&) = delete;
+    MainButton& operator=(const MainButton&) = delete;
+};
+
 TEST(CustomPopupTest, OpensModalAtItsPositionAndKeepsANewOne) {
-    auto main_btn = tk::Widget::create(tk::Widget::root(), "ttk::button", {"-text", "main"});
-    main_btn.grid({"-row", 5, "-column", 5});
-    int main_clicks = 0;
-    tk::Command b = tk::bind(main_btn, "<Button>", [&](const tk::Event&) { ++main_clicks; });
-    ASSERT_TRUE(wtest::wait_viewable(main_btn));
+    MainButton main;
+    ASSERT_TRUE(wtest::wait_viewable(main.button));
 
     CustomPopup p;
     EXPECT_FALSE(p.popup.valid());
@@ -37,20 +49,19 @@ TEST(CustomPopupTest, OpensModalAtItsPositionAndKeepsANewOne) {
     EXPECT_EQ(geometry_position(p.popup), "+300+400");
     EXPECT_EQ(tk::grab_current(), p.popup.path());
 
-    wtest::click(main_btn);
-    EXPECT_EQ(main_clicks, 0) << "the grab keeps input from the main window";
+    wtest::click(main.button);
+    EXPECT_EQ(main.clicks, 0) << "the grab keeps input from the main window";
 
     wtest::close_box(p.popup);  // routed to _close
     EXPECT_FALSE(p.popup.exists());
     EXPECT_EQ(tk::grab_current(), "");
-    wtest::click(main_btn);
-    EXPECT_EQ(main_clicks, 1);
+    wtest::click(main.button);
+    EXPECT_EQ(main.clicks, 1);
 
     p._open();
     ASSERT_TRUE(wtest::wait_viewable(p.popup));
     EXPECT_EQ(geometry_position(p.popup), "+300+400") << "a position given to _open holds for the next";
     p._close();
-    main_btn.destroy();
 }
 
 TEST(CustomPopupTest, ClosingTwiceOrUnopenedFails) {
@@ -152,6 +163,106 @@ TEST(CustomPopupTest, DestroyingTheObjectTakesItsWindow) {
         path = p.popup.path();
     }
     EXPECT_FALSE(tk::Widget(path).exists());
+    EXPECT_EQ(tk::grab_current(), "");
+}
+
+// A popup that opens over a waiting question (the download's progress over
+// Reports > Delete) gives the question back its grab and the keyboard when it
+// goes, however it goes: the main window stays closed to clicks until the
+// question is answered.
+TEST(CustomPopupTest, AQuestionWaitingBelowHoldsTheGrabAndFocusAgainHoweverThePopupGoes) {
+    MainButton main;
+    ASSERT_TRUE(wtest::wait_viewable(main.button));
+    const struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<ConnectionPopup>&)> go;
+        bool keyboard_at_once;  // else the question's own focus, for when the window manager hands it back
+    } cases[] = {
+        {"its own close", [](auto& p) { p->_close(); }, true},
+        {"its close button", [](auto& p) { wtest::close_box(p->popup); }, true},
+        {"its object gone", [](auto& p) { p.reset(); }, true},
+        {"its window destroyed from elsewhere", [](auto& p) { tk::call({"destroy", p->popup}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TkDialogs dialogs;
+        std::string box_yes, grab_popup, grab_after, focus_after;
+        int clicks_after = -1;
+        Operator on_question("Delete All Reports?", [&](const tk::Widget& box) {
+            box_yes = box.path() + ".yes";
+            tk::call({"focus", "-force", box_yes});  // the keyboard is on the question
+            tk::test::pump_until([&] { return tk::call_str({"focus"}) == box_yes; });
+            auto popup = std::make_unique<ConnectionPopup>();
+            popup->open();
+            ASSERT_TRUE(wtest::wait_viewable(popup->popup));
+            tk::test::pump_until([&] { return tk::call_str({"focus"}) == popup->entry_ip.path(); });
+            grab_popup = tk::grab_current() == popup->popup.path() ? "popup" : tk::grab_current();
+            c.go(popup);
+            tk::test::pump();
+            grab_after = tk::grab_current() == box.path() ? "question" : tk::grab_current();
+            focus_after = c.keyboard_at_once ? tk::call_str({"focus"}) : tk::call_str({"focus", "-lastfor", box});
+            main.clicks = 0;
+            wtest::click(main.button);
+            clicks_after = main.clicks;
+            tk::Widget(box.path() + ".no").call({"invoke"});
+        });
+        EXPECT_EQ(dialogs.ask_yes_no("Delete All Reports?", "Are you sure?"), ANSWER_NO);
+        EXPECT_EQ(grab_popup, "popup");
+        EXPECT_EQ(grab_after, "question") << "the question holds the grab again";
+        EXPECT_EQ(focus_after, box_yes) << "and the keyboard";
+        EXPECT_EQ(clicks_after, 0) << "the main window stays closed to clicks";
+        EXPECT_EQ(tk::grab_current(), "") << "nothing holds the grab once the question is answered";
+    }
+}
+
+// Whatever goes first, the grab ends with the question that waited below
+// every taker: two popups closed in the order they opened, and a popup that
+// goes while a box stands above it.
+TEST(CustomPopupTest, TakersGoingInAnyOrderLeaveTheGrabWithTheQuestionBelow) {
+    TkDialogs dialogs;
+    std::string question, first_gone, both_gone, under_info, info_gone, focus_info_gone;
+    std::shared_ptr<CustomPopup> below_info;
+    tk::Timer ask_info;
+    const auto holder = [&](const std::string& name, const tk::Widget& w) {
+        return tk::grab_current() == w.path() ? name : tk::grab_current();
+    };
+    Operator on_question("Delete All Reports?", [&](const tk::Widget& box) {
+        question = box.path();
+        tk::call({"focus", "-force", box.path() + ".yes"});
+        tk::test::pump_until([&] { return tk::call_str({"focus"}) == box.path() + ".yes"; });
+        CustomPopup first;
+        first._open();
+        ASSERT_TRUE(wtest::wait_viewable(first.popup));
+        ConnectionPopup second;
+        second.open();
+        ASSERT_TRUE(wtest::wait_viewable(second.popup));
+        first._close();
+        first_gone = holder("second", second.popup);
+        second._close();
+        both_gone = holder("question", box);
+
+        below_info = std::make_shared<CustomPopup>();
+        below_info->_open();
+        ASSERT_TRUE(wtest::wait_viewable(below_info->popup));
+        // Asked as the processing pass asks, from inside the question's loop.
+        ask_info = tk::after(0, [&, box] {
+            dialogs.show_info("Info", "Download completed!");
+            info_gone = holder("question", box);
+            focus_info_gone = tk::call_str({"focus"});
+            tk::Widget(box.path() + ".no").call({"invoke"});
+        });
+    });
+    Operator on_info("Info", [&](const tk::Widget& info) {
+        below_info->_close();
+        under_info = holder("info", info);
+        tk::Widget(info.path() + ".ok").call({"invoke"});
+    });
+    EXPECT_EQ(dialogs.ask_yes_no("Delete All Reports?", "Are you sure?"), ANSWER_NO);
+    EXPECT_EQ(first_gone, "second") << "the popup above keeps the grab";
+    EXPECT_EQ(both_gone, "question");
+    EXPECT_EQ(under_info, "info") << "the box above keeps the grab while the popup below it goes";
+    EXPECT_EQ(info_gone, "question") << "and hands it to the question once answered";
+    EXPECT_EQ(focus_info_gone, question + ".yes");
     EXPECT_EQ(tk::grab_current(), "");
 }
 

@@ -1,0 +1,112 @@
+#include "widgets/GrabHandover.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tk/Bind.h"
+#include "tk/Call.h"
+#include "tk/Command.h"
+#include "tk/Error.h"
+#include "tk/Functions.h"
+
+namespace {
+
+// What one taker took over, and the binding that gives it back should its
+// window go without give_grab_back.
+struct Taken {
+    std::string taker;
+    std::string holder;  // the grab window before; empty: nobody held it
+    bool global = false;
+    std::string focus;   // the focus before; empty: none known
+    tk::Command on_destroy;
+};
+
+// In the order taken. Main thread only, as every Tk call.
+std::vector<std::unique_ptr<Taken>>& takers() {
+    static std::vector<std::unique_ptr<Taken>> all;
+    return all;
+}
+
+auto find_taker(const std::string& path) {
+    auto& all = takers();
+    return std::find_if(all.begin(), all.end(), [&](const auto& t) { return t->taker == path; });
+}
+
+// `path` is `top` or one of its descendants.
+bool inside(const std::string& path, const std::string& top) {
+    return path == top || path.starts_with(top + ".");
+}
+
+bool on_screen(const std::string& path) {
+    const tk::Widget w(path);
+    return w.exists() && tk::winfo_int("ismapped", w) == 1;
+}
+
+void restore(const Taken& t) {
+    const std::string now = tk::grab_current();
+    // A grab someone took after this taker (a toolkit file dialog) is theirs to give back.
+    if (!now.empty() && !inside(now, t.taker)) return;
+    // The focus first: while the taker still has the keyboard, it really
+    // moves. Otherwise (another application has it, or the taker's window is
+    // already going and the toolkit has let go of it) the window below gets
+    // it back as its own focus, which it takes as soon as the keyboard comes.
+    if (!t.focus.empty() && !inside(t.focus, t.taker) && tk::Widget(t.focus).exists())
+        tk::call({"focus", t.focus});
+    if (!now.empty()) tk::call({"grab", "release", now});
+    if (!t.holder.empty() && on_screen(t.holder)) {
+        if (t.global)
+            tk::call({"grab", "set", "-global", t.holder});
+        else
+            tk::call({"grab", "set", t.holder});
+    }
+}
+
+}  // namespace
+
+void remember_grab_holder(const tk::Widget& taker) {
+    if (find_taker(taker.path()) != takers().end()) return;
+    auto t = std::make_unique<Taken>();
+    t->taker = taker.path();
+    t->holder = tk::call_str({"grab", "current", taker});
+    if (inside(t->holder, t->taker)) t->holder.clear();
+    if (!t->holder.empty()) t->global = tk::call_str({"grab", "status", t->holder}) == "global";
+    t->focus = tk::call_str({"focus"});
+    // Without the keyboard (no window manager gave it to us) the holder's own
+    // focus is what it gets back.
+    if (t->focus.empty() && !t->holder.empty()) t->focus = tk::call_str({"focus", "-lastfor", t->holder});
+    const std::string path = t->taker;
+    t->on_destroy = tk::bind(
+        taker, "<Destroy>",
+        [path](const tk::Event& e) {
+            if (e.widget == path) give_grab_back(tk::Widget(path));
+        },
+        true, tk::F_WIDGET);
+    takers().push_back(std::move(t));
+}
+
+void give_grab_back(const tk::Widget& taker) {
+    auto& all = takers();
+    const auto it = find_taker(taker.path());
+    if (it == all.end()) return;
+    const std::unique_ptr<Taken> t = std::move(*it);
+    all.erase(it);
+    // One that took over from this taker and is still up gets what this one
+    // took over, and gives it back when it goes.
+    bool handed_on = false;
+    for (const auto& above : all) {
+        if (above->holder != t->taker) continue;
+        above->holder = t->holder;
+        above->global = t->global;
+        if (above->focus.empty() || inside(above->focus, t->taker)) above->focus = t->focus;
+        handed_on = true;
+    }
+    if (handed_on || tk::main_window_count() == 0) return;
+    try {
+        restore(*t);
+    } catch (const tk::Error&) {
+        // The application is going, or another application holds the grab:
+        // as the toolkit's own boxes, nothing more to give back.
+    }
+}
