@@ -103,6 +103,7 @@ public:
     void call_upload();
 
     // --- configuration file (GuiConfigFile.cpp) ---
+    // True once the chosen file holds the forms' configuration and is on disk.
     bool call_save();
     void call_load();
 
@@ -256,6 +257,9 @@ private:
     void _adopt_unit_identity(const SettingsData& unit);
 
     // configuration file
+    // How a save through the file dialog ended; its boxes were shown.
+    enum class ConfigSave_e { SAVED, NOT_SAVED, WRITTEN_NOT_ON_DISK };
+    ConfigSave_e _save_config();
     Bytes _config_bytes();
     bool _config_is_startup_default();
 

@@ -52,12 +52,14 @@ bool Gui::_config_is_startup_default() {
     }
 }
 
-bool Gui::call_save() {
+bool Gui::call_save() { return _save_config() == ConfigSave_e::SAVED; }
+
+Gui::ConfigSave_e Gui::_save_config() {
     std::string abs;
     try {
         const std::string path = _dialogs.ask_save_filename(_config_dialog("Export to file"));
         std::cout << path << std::endl;
-        if (path.empty()) return false;
+        if (path.empty()) return ConfigSave_e::NOT_SAVED;
         abs = std::filesystem::absolute(path).string();
         // The whole file is ready before anything touches the disk, and it
         // replaces the old one only once written: a failure keeps the old one.
@@ -67,10 +69,11 @@ bool Gui::call_save() {
         files::replace_file(abs, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
                             {.owner_only = true});
         _dialogs.show_info("Info", "Configuration saved to " + abs);
-        return true;
+        return ConfigSave_e::SAVED;
     } catch (const std::exception& e) {
         _dialogs.show_error("Error", save_failure("Unable to save file!", abs, e));
-        return false;
+        const auto* write = dynamic_cast<const files::WriteError*>(&e);
+        return write && write->replaced ? ConfigSave_e::WRITTEN_NOT_ON_DISK : ConfigSave_e::NOT_SAVED;
     }
 }
 

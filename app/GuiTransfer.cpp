@@ -56,10 +56,14 @@ bool Gui::_confirm_replace_config() {
                                    root.path());
     if (a == ANSWER_CANCEL) return false;
     if (a == ANSWER_NO) return true;
-    if (call_save()) return true;
-    _dialogs.show_info("Info",
-                       "Nothing saved: the download was not done.\nUse Download in the menu to download from the unit.",
-                       root.path());
+    const ConfigSave_e saved = _save_config();
+    if (saved == ConfigSave_e::SAVED) return true;
+    // The download would replace the forms with nothing safely kept: it waits.
+    // A file replaced but perhaps not on disk was still written.
+    const std::string what = saved == ConfigSave_e::WRITTEN_NOT_ON_DISK
+                                 ? "The file was written, but it may not be on disk yet: the download was not done."
+                                 : "Nothing saved: the download was not done.";
+    _dialogs.show_info("Info", what + "\nUse Download in the menu to download from the unit.", root.path());
     return false;
 }
 

@@ -97,6 +97,7 @@ WriteError not_on_disk(const std::string& target, int err) {
     WriteError e("Saved " + target + ", but the new content may not be on disk yet: " + std::strerror(err));
     e.file = target;
     e.reason = std::string("replaced, but the new content may not be on disk yet: ") + std::strerror(err);
+    e.replaced = true;
     return e;
 }
 

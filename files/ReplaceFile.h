@@ -22,11 +22,13 @@
 // to disk before the rename, and the folder after it (its whole file system where the folder may
 // be entered but not read, as a drop folder at 0300). A flush that fails after the rename still
 // throws, but the target then holds the new bytes and the reason says so ("replaced, but the new
-// content may not be on disk yet: Input/output error"). The temporary name is ours alone
-// (".marvane-XXXXXX.tmp"): a save killed part-way leaves it behind, and the next save in that
-// folder removes any such file older than LEFTOVER_AGE_SECONDS. A target that is a symbolic link
-// keeps the link: the file it points to is replaced. A folder, a FIFO, a device or a socket is
-// refused, and so is a file the user may not write.
+// content may not be on disk yet: Input/output error", and WriteError::replaced). The temporary
+// name is ours alone (".marvane-XXXXXX.tmp"): a save killed part-way leaves it behind, and the next
+// save in that folder removes any such file older than LEFTOVER_AGE_SECONDS. Only a folder the
+// saving user may list is cleaned so: a drop folder (0300) cannot be listed, and the leftovers of
+// saves killed there stay. A target that is a symbolic link keeps the link: the file it points to
+// is replaced. A folder, a FIFO, a device or a socket is refused, and so is a file the user may
+// not write.
 //
 // The target is a new file after every save. Without owner_only it takes the mode of the file it
 // replaces (set-ID and sticky bits too, as far as the saving user may set them), whatever the
@@ -51,6 +53,9 @@ struct WriteError : std::runtime_error {
         : std::runtime_error(doing + " " + target + ": " + why), file(std::move(target)), reason(std::move(why)) {}
     std::string file;    // the file the save was for; empty when the error names none
     std::string reason;  // the system's own words where it gave any ("Read-only file system")
+    // The target already holds the new bytes: only the flush after the rename
+    // failed, so they may not be on disk yet. Never "nothing was saved".
+    bool replaced = false;
 };
 
 // A temporary of ours this old is a leftover of a save that never ended; none lasts this long.

@@ -2,8 +2,12 @@
 // download, what an upload carries, progress and the boxes at the end.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
+#include "app/ConfigFile.h"
+#include "files/ReplaceFile.h"
 #include "records/Units.h"
 #include "tests/app/GuiRig.h"
 #include "tests/support/tmp/TestDir.h"
@@ -31,21 +35,40 @@ Message download(std::int64_t prgcurr, std::int64_t unit) {
     return make_message(QCode_e::DOWNLOADED_DATA_AVAILABLE, std::move(s), std::move(programs));
 }
 
+// The disk fails the folder's flush after the file was renamed into place.
+int folder_flush_fails(int) {
+    errno = EIO;
+    return -1;
+}
+
 TEST(GuiTransfer, DownloadAsksFirstOnlyWhenThePcConfigurationChanged) {
     const std::string saved = (test_dir() / "before_download.LMX").string();
+    const std::string nowhere = (test_dir() / "missing" / "before_download.LMX").string();
+    const std::string nothing_saved =
+        "Nothing saved: the download was not done.\nUse Download in the menu to download from the unit.";
     struct Row {
         const char* what;
         bool change;
         Answer_e answer;
         std::string path;  // for the save dialog after Yes
+        bool flush_fails;  // the folder's flush, after the rename
         std::vector<std::string> boxes;
+        std::string last_message;  // of the last box, when it matters
         bool downloads;
     } rows[] = {
-        {"unchanged since start-up", false, ANSWER_CANCEL, "", {}, true},
-        {"changed, Cancel", true, ANSWER_CANCEL, "", {"Download"}, false},
-        {"changed, No", true, ANSWER_NO, "", {"Download"}, true},
-        {"changed, Yes and saved", true, ANSWER_YES, saved, {"Download", "Export to file", "Info"}, true},
-        {"changed, Yes but no file", true, ANSWER_YES, "", {"Download", "Export to file", "Info"}, false},
+        {"unchanged since start-up", false, ANSWER_CANCEL, "", false, {}, "", true},
+        {"changed, Cancel", true, ANSWER_CANCEL, "", false, {"Download"}, "", false},
+        {"changed, No", true, ANSWER_NO, "", false, {"Download"}, "", true},
+        {"changed, Yes and saved", true, ANSWER_YES, saved, false, {"Download", "Export to file", "Info"}, "", true},
+        {"changed, Yes but no file", true, ANSWER_YES, "", false, {"Download", "Export to file", "Info"},
+         nothing_saved, false},
+        {"changed, Yes, the save fails before the rename", true, ANSWER_YES, nowhere, false,
+         {"Download", "Export to file", "Error", "Info"}, nothing_saved, false},
+        {"changed, Yes, written but the folder's flush fails", true, ANSWER_YES, saved, true,
+         {"Download", "Export to file", "Error", "Info"},
+         "The file was written, but it may not be on disk yet: the download was not done.\n"
+         "Use Download in the menu to download from the unit.",
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -55,8 +78,12 @@ TEST(GuiTransfer, DownloadAsksFirstOnlyWhenThePcConfigurationChanged) {
         if (row.change) pick(rig.gui->prgs_obj->cbox_pr, "2");
         rig.dialogs.answers = {row.answer};
         rig.dialogs.paths = {row.path};
-        CaptureStdout out;
-        invoke("Actions", "Download");
+        files::use_system_calls({.fsync_folder = row.flush_fails ? folder_flush_fails : nullptr});
+        {
+            CaptureStdout quiet;  // the chosen path; not the checks' own words below
+            invoke("Actions", "Download");
+        }
+        files::use_system_calls({});
         std::vector<std::string> titles;
         for (const DialogCall& c : rig.dialogs.calls) titles.push_back(c.title);
         EXPECT_EQ(titles, row.boxes);
@@ -65,12 +92,14 @@ TEST(GuiTransfer, DownloadAsksFirstOnlyWhenThePcConfigurationChanged) {
                       "The settings and programs on the PC will be replaced by the ones of the unit.\n\n"
                       "Save the ones on the PC to a file first?");
         }
-        if (row.answer == ANSWER_YES && row.path.empty()) {
-            EXPECT_EQ(rig.dialogs.calls.back().message,
-                      "Nothing saved: the download was not done.\nUse Download in the menu to download from the "
-                      "unit.");
+        if (!row.last_message.empty()) EXPECT_EQ(rig.dialogs.calls.back().message, row.last_message);
+        if (row.flush_fails) {
+            EXPECT_EQ(rig.dialogs.calls[2].message,
+                      "Unable to save file!\n" + saved + ": replaced, but the new content may not be on disk yet: " +
+                          std::strerror(EIO));
+            EXPECT_EQ(std::filesystem::file_size(saved), config_file::FILE_SIZE) << "the file holds the forms";
         }
-        EXPECT_EQ(std::filesystem::exists(saved), !row.path.empty());
+        EXPECT_EQ(std::filesystem::exists(saved), row.path == saved);
         EXPECT_EQ(rig.sent_codes(),
                   row.downloads ? std::vector<std::string>{"DOWNLOAD_FROM_UNIT"} : std::vector<std::string>{});
         EXPECT_EQ(toplevel_titled("Download").valid(), row.downloads);
@@ -301,10 +330,12 @@ TEST(GuiTransfer, EveryOutcomeOfATransferFreesTheNextCommand) {
         m.item(1) = MsgItem(std::move(s));
         return m;
     };
+    // As the worker sends it: the transfer, how far it came, and that its request reached the unit.
     const auto cut = [](QCode_e end, QCode_e transfer) {
         Message m = end == QCode_e::CONNECTION_FAILED ? make_message(end, std::string("127.0.0.1")) : Message(end);
         m.payload.emplace_back(std::int64_t{transfer});
         m.payload.emplace_back(std::int64_t{66});
+        m.payload.emplace_back(std::int64_t{1});
         return m;
     };
     constexpr QCode_e DOWN = QCode_e::DOWNLOAD_FROM_UNIT, UP = QCode_e::UPLOAD_TO_UNIT;
