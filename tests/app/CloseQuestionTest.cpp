@@ -1,6 +1,7 @@
 // The close button with autosave on: the close asks first only when the last
 // report could not be saved, asks again at each close after a "No", and a
-// question that cannot be shown keeps no one from closing.
+// question that cannot be shown keeps no one from closing. A close that ends
+// the program ends the boxes still up.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -111,6 +112,7 @@ TEST(CloseQuestion, AsksOnlyForAnUnsavedReportAndAlwaysLetsTheProgramEnd) {
             EXPECT_EQ(p.exits, std::vector<int>{}) << "a close never takes the Exit way out";
             const bool stopped = p.stop_sent();
             EXPECT_EQ(stopped, c.ends) << "the worker is told to stop at the end, and only then";
+            EXPECT_EQ(p.dialogs.ended, c.ends) << "a close that ends the program ends the boxes still up, and only then";
             if (stopped) {
                 // Taken down before its window would be: the test's one Tk
                 // application goes on.

@@ -7,36 +7,29 @@
 //   Program p;                       // autosave on, into a folder of its own
 //   p.connect_declining();
 //   p.hands.press("Delete All Reports?", "yes");
-//   Child child("MARVANE_MY_ROW", "row name");   // from the parent test
-//   EXPECT_EQ(child.wait_end(until), "exit 0");
-#include <fcntl.h>
+//   run_rows_in_children("MARVANE_MY_ROW", rows, [](const Row& r) { ... });  // a child process a row
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Application.h"
 #include "tests/app/GuiRig.h"
+#include "tests/support/child/ChildRun.h"
 #include "tests/support/unit/FakeUnit.h"
 #include "tests/support/unit/UnitMessages.h"
 #include "tests/table/XlsxDump.h"
 #include "tk/Timer.h"
 #include "widgets/TkDialogs.h"
-
-extern char** environ;
 
 namespace apptest::live {
 
@@ -162,87 +155,28 @@ struct Program {
     }
 };
 
-// One case in a process of its own: this executable, this test, the row's
-// name in the environment variable `variable`. The children run side by side, each on an X
-// server of its own.
-class Child {
-public:
-    Child(const char* variable, const std::string& row) {
-        const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-        // Everything exec needs is made before the fork: the child only execs.
-        const std::string marker = std::string(variable) + "=";
-        std::vector<std::string> env_text{marker + row};
-        for (char** e = environ; *e; ++e)
-            if (!std::string_view(*e).starts_with(marker)) env_text.emplace_back(*e);
-        std::vector<char*> envp;
-        for (std::string& text : env_text) envp.push_back(text.data());
-        envp.push_back(nullptr);
-        std::string arg0 = exe, arg1 = filter;
-        char* argv[] = {arg0.data(), arg1.data(), nullptr};
-        _out_path = (std::filesystem::temp_directory_path() / "marvane_child_XXXXXX").string();
-        const int fd = mkstemp(_out_path.data());
-        if (fd < 0) return;
-        _pid = fork();
-        if (_pid == 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-            execve(exe.c_str(), argv, envp.data());
-            _exit(127);
-        }
-        close(fd);
-    }
-    ~Child() {
-        if (_pid > 0) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
-        unlink(_out_path.c_str());
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // "exit 0", "exit 1", "signal 11", "timed out"...
-    std::string wait_end(std::chrono::steady_clock::time_point until) {
-        if (_pid <= 0) return "not started";
-        int status = 0;
-        pid_t done = 0;
-        while ((done = waitpid(_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (done == 0) return "timed out";
-        _pid = 0;
-        if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-        return "signal " + std::to_string(WTERMSIG(status));
-    }
-    std::string output() const {
-        std::ifstream in(_out_path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    std::string _out_path;
-    pid_t _pid = -1;
-};
-
 // A table whose rows each run in a child process: in the parent, one child
-// per row, side by side, each expected to end with exit status 0; in a child
-// (the row's name in `variable`), play(row).
+// per row, side by side, each on an X server of its own, expected to play its
+// row to the end and exit with status 0; in a child (the row's name in
+// `variable`), play(row).
 template <class Row, class Play>
 void run_rows_in_children(const char* variable, const std::vector<Row>& table, Play play) {
     if (const char* name = std::getenv(variable)) {
         const auto row = std::find_if(table.begin(), table.end(), [&](const Row& r) { return r.name == std::string(name); });
         ASSERT_NE(row, table.end()) << name;
         play(*row);
+        say_played(row->name);
         return;
     }
-    std::vector<std::unique_ptr<Child>> children;
-    for (const Row& row : table) children.push_back(std::make_unique<Child>(variable, row.name));
+    std::vector<std::unique_ptr<ChildRun>> children;
+    for (const Row& row : table)
+        children.push_back(std::make_unique<ChildRun>(std::vector<std::string>{std::string(variable) + "=" + row.name}));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(100);
-    for (std::size_t i = 0; i < children.size(); ++i)
+    for (std::size_t i = 0; i < children.size(); ++i) {
         EXPECT_EQ(children[i]->wait_end(until), "exit 0") << table[i].name << "\n" << children[i]->output();
+        EXPECT_TRUE(children[i]->played(table[i].name))
+            << table[i].name << ": the child never played its row\n" << children[i]->output();
+    }
 }
 
 }  // namespace apptest::live

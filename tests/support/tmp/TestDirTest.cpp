@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/child/ChildRun.h"
 #include "tests/support/tmp/TestDir.h"
 
 namespace fs = std::filesystem;
@@ -23,49 +25,20 @@ namespace {
 constexpr const char* RUN_VARIABLE = "MARVANE_TEST_DIR_RUN";
 
 struct RunAgain {
-    int exit_code = -1;
-    std::map<std::string, std::string> said;  // the run's "name=value" lines
+    std::string end;                            // "exit 0", "exit 1"...
+    bool played = false;                        // the run said it played its test to the end
+    std::map<std::string, std::string> said;    // the run's "name=value" lines
     std::string output;
 };
 
 // Runs this executable's current test again with extra environment lines and
-// collects its standard output.
-RunAgain run_again(const std::vector<std::string>& extra_env) {
-    const std::string exe = fs::read_symlink("/proc/self/exe").string();
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string arg0 = exe, arg1 = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
-    std::vector<std::string> env_text = extra_env;
-    for (char** e = environ; *e; ++e) {
-        const std::string_view inherited(*e);
-        const auto same_name = [&](const std::string& line) {
-            return inherited.starts_with(line.substr(0, line.find('=') + 1));
-        };
-        if (std::none_of(extra_env.begin(), extra_env.end(), same_name)) env_text.emplace_back(inherited);
-    }
-    std::vector<char*> envp;
-    for (std::string& text : env_text) envp.push_back(text.data());
-    envp.push_back(nullptr);
-
+// collects its output.
+RunAgain run_again(const std::vector<std::string>& extra_env, const std::string& row) {
+    ChildRun child(extra_env);
     RunAgain r;
-    int fds[2];
-    if (pipe(fds) != 0) return r;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        execve(exe.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[4096];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.output.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    r.end = child.wait_end(std::chrono::steady_clock::now() + std::chrono::seconds(60));
+    r.output = child.output();
+    r.played = child.played(row);
     std::istringstream lines(r.output);
     for (std::string line; std::getline(lines, line);)
         if (const auto eq = line.find('='); eq != std::string::npos && !line.starts_with("["))
@@ -95,24 +68,26 @@ TEST(TestDir, EachRunMakesItsOwnAndRemovesItAtItsEnd) {
         std::ofstream(test_dir() / "refused.LMX") << "a file the run leaves behind";
         fs::create_directories(test_dir() / "marvane_widgets_nopictures" / "inner");
         if (std::string_view(how) == "fail") ADD_FAILURE() << "this run fails on purpose";
+        say_played(how);
         return;
     }
     const std::string outside = test_dir().parent_path().string();
     struct Row {
         const char* what;
         std::string how;
-        int exit_code;
+        const char* end;
     } rows[] = {
-        {"a run whose test passes", "pass", 0},
-        {"a run whose test fails", "fail", 1},
-        {"another passing run", "pass", 0},
+        {"a run whose test passes", "pass", "exit 0"},
+        {"a run whose test fails", "fail", "exit 1"},
+        {"another passing run", "pass", "exit 0"},
     };
     std::vector<std::string> folders;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         // TEST_TMPDIR as a developer or CI might have set it for the whole suite.
-        const RunAgain r = run_again({std::string(RUN_VARIABLE) + "=" + row.how, "TEST_TMPDIR=" + outside});
-        EXPECT_EQ(r.exit_code, row.exit_code) << r.output;
+        const RunAgain r = run_again({std::string(RUN_VARIABLE) + "=" + row.how, "TEST_TMPDIR=" + outside}, row.how);
+        EXPECT_EQ(r.end, row.end) << r.output;
+        EXPECT_TRUE(r.played) << "the run never played its test\n" << r.output;
         const fs::path folder = r.said.count("folder") ? r.said.at("folder") : "";
         ASSERT_FALSE(folder.empty()) << r.output;
         EXPECT_EQ(folder.parent_path(), test_dir());
