@@ -35,7 +35,7 @@ void add(std::vector<tk::Obj>& argv, const char* option, const std::string& valu
 int file_dialogs_up = 0;
 
 std::string file_dialog(const std::vector<tk::Obj>& argv) {
-    if (file_dialogs_up > 0) return "";
+    if (file_dialogs_up > 0) return "";  // counts as cancelled
     ++file_dialogs_up;
     struct Down {
         ~Down() { --file_dialogs_up; }
@@ -83,26 +83,23 @@ Answer_e TkDialogs::ask_yes_no_cancel(const std::string& title, const std::strin
 }
 
 std::string TkDialogs::ask_save_filename(const FileDialogOptions& opts) {
-    if (_ending) return "";
     auto argv = file_args("tk_getSaveFile", opts);
     argv.emplace_back("-confirmoverwrite");
     argv.emplace_back(opts.confirmoverwrite ? 1 : 0);
-    return file_dialog(argv);
+    return _file_dialog(argv);
 }
 
 std::string TkDialogs::ask_open_filename(const FileDialogOptions& opts) {
-    if (_ending) return "";
-    return file_dialog(file_args("tk_getOpenFile", opts));
+    return _file_dialog(file_args("tk_getOpenFile", opts));
 }
 
 std::string TkDialogs::ask_directory(const std::string& title, const std::string& parent,
                                      const std::string& initialdir) {
-    if (_ending) return "";
     std::vector<tk::Obj> argv{"tk_chooseDirectory"};
     add(argv, "-title", title);
     add(argv, "-parent", parent);
     add(argv, "-initialdir", initialdir);
-    return file_dialog(argv);
+    return _file_dialog(argv);
 }
 
 void TkDialogs::end_all() {
@@ -111,6 +108,11 @@ void TkDialogs::end_all() {
 }
 
 bool TkDialogs::file_dialog_open() const { return file_dialogs_up > 0; }
+
+std::string TkDialogs::_file_dialog(const std::vector<tk::Obj>& argv) {
+    if (_ending) return "";
+    return file_dialog(argv);
+}
 
 std::string TkDialogs::_box(const BoxOptions& options) {
     if (_ending) return options.buttons.back();

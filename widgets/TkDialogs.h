@@ -5,6 +5,9 @@
 // dialog cut short by the application's end (end_all, or the main window
 // closed while it was up), or asked for after it, answers as one closed by
 // its close button: no, cancel, no path.
+#include <vector>
+
+#include "tk/Obj.h"
 #include "widgets/Dialogs.h"
 #include "widgets/MessageBox.h"
 
@@ -25,5 +28,6 @@ public:
 
 private:
     std::string _box(const BoxOptions& options);
+    std::string _file_dialog(const std::vector<tk::Obj>& argv);
     bool _ending = false;
 };

@@ -224,6 +224,14 @@ TEST(WorkerTransfer, TransferAskedDuringATighteningReportsNothingUntilItStarts) 
     }
 }
 
+// A run's end that tells of `ask` asked for and never begun.
+void expect_never_begun(const Message& end, QCode_e ask) {
+    ASSERT_EQ(end.size(), 4u);
+    EXPECT_EQ(end.get_int(1), ask);
+    EXPECT_EQ(end.get_int(2), 0) << "nothing of this transfer moved";
+    EXPECT_EQ(end.get_int(3), 0) << "its request never reached the unit";
+}
+
 TEST(WorkerTransfer, ARunEndingBeforeAnAskedTransferBeganTellsThatNothingMoved) {
     for (const QCode_e ask : {QCode_e::DOWNLOAD_FROM_UNIT, QCode_e::UPLOAD_TO_UNIT}) {
         SCOPED_TRACE(code_name(ask));
@@ -252,10 +260,7 @@ TEST(WorkerTransfer, ARunEndingBeforeAnAskedTransferBeganTellsThatNothingMoved) 
         ASSERT_TRUE(rig.commands_taken());
         rig.clock.advance_ms(60000);
         end = rig.expect(QCode_e::DISCONNECTED);
-        ASSERT_EQ(end.size(), 4u);
-        EXPECT_EQ(end.get_int(1), ask);
-        EXPECT_EQ(end.get_int(2), 0) << "nothing of this transfer moved";
-        EXPECT_EQ(end.get_int(3), 0) << "its request never reached the unit";
+        ASSERT_NO_FATAL_FAILURE(expect_never_begun(end, ask));
         EXPECT_TRUE(rig.wait_run_ended());
     }
 }
@@ -275,11 +280,7 @@ TEST(WorkerTransfer, ATransferAskedWithADisconnectIsToldAsNeverBegun) {
 
         tightening_ends(rig);
 
-        const Message end = rig.expect(QCode_e::DISCONNECTED);
-        ASSERT_EQ(end.size(), 4u);
-        EXPECT_EQ(end.get_int(1), ask);
-        EXPECT_EQ(end.get_int(2), 0);
-        EXPECT_EQ(end.get_int(3), 0) << "its request never reached the unit";
+        ASSERT_NO_FATAL_FAILURE(expect_never_begun(rig.expect(QCode_e::DISCONNECTED), ask));
         EXPECT_TRUE(rig.unit.peer_closed_now(WAIT_MS));
         EXPECT_EQ(FakeUnit::hex(rig.unit.read_available_now(50)), "") << "nothing after the answers to the result";
         EXPECT_TRUE(rig.wait_run_ended());
