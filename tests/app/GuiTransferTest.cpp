@@ -92,7 +92,9 @@ TEST(GuiTransfer, DownloadAsksFirstOnlyWhenThePcConfigurationChanged) {
                       "The settings and programs on the PC will be replaced by the ones of the unit.\n\n"
                       "Save the ones on the PC to a file first?");
         }
-        if (!row.last_message.empty()) EXPECT_EQ(rig.dialogs.calls.back().message, row.last_message);
+        if (!row.last_message.empty()) {
+            EXPECT_EQ(rig.dialogs.calls.back().message, row.last_message);
+        }
         if (row.flush_fails) {
             EXPECT_EQ(rig.dialogs.calls[2].message,
                       "Unable to save file!\n" + saved + ": replaced, but the new content may not be on disk yet: " +
