@@ -34,15 +34,6 @@ void add(std::vector<tk::Obj>& argv, const char* option, const std::string& valu
 // opened over another would take it over and hand it its own path.
 int file_dialogs_up = 0;
 
-std::string file_dialog(const std::vector<tk::Obj>& argv) {
-    if (file_dialogs_up > 0) return "";  // counts as cancelled
-    ++file_dialogs_up;
-    struct Down {
-        ~Down() { --file_dialogs_up; }
-    } down;
-    return answer(argv);
-}
-
 std::vector<tk::Obj> file_args(const char* command, const FileDialogOptions& opts) {
     std::vector<tk::Obj> argv{command};
     add(argv, "-title", opts.title);
@@ -110,8 +101,12 @@ void TkDialogs::end_all() {
 bool TkDialogs::file_dialog_open() const { return file_dialogs_up > 0; }
 
 std::string TkDialogs::_file_dialog(const std::vector<tk::Obj>& argv) {
-    if (_ending) return "";
-    return file_dialog(argv);
+    if (_ending || file_dialogs_up > 0) return "";  // counts as cancelled
+    ++file_dialogs_up;
+    struct Down {
+        ~Down() { --file_dialogs_up; }
+    } down;
+    return answer(argv);
 }
 
 std::string TkDialogs::_box(const BoxOptions& options) {

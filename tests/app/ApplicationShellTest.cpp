@@ -38,7 +38,7 @@ TEST(ApplicationShell, StartUpBuildsEverythingButStartsNoWorker) {
     // Connect starts the worker through the callback the shell registered.
     invoke("Actions", "Connect");
     EXPECT_TRUE(app.worker_obj->is_process_thread_alive());
-    tk::call({tk::wm({"protocol", app.gui_obj->popup_connect->popup, "WM_DELETE_WINDOW"}).str()});
+    tk::test::request_close(app.gui_obj->popup_connect->popup);
     EXPECT_TRUE(tk::test::pump_until([&] { return !app.worker_obj->is_process_thread_alive(); }));
 }
 

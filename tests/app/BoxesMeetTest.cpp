@@ -58,9 +58,9 @@ struct Row {
 
 // The window manager's close request, sent as an event: the close runs from
 // the event loop, apart from the hands' own step.
-void request_close() {
+void request_program_close() {
     static tk::Timer close;
-    close = tk::after(0, [] { tk::call({tk::wm({"protocol", tk::Widget::root(), "WM_DELETE_WINDOW"}).str()}); });
+    close = tk::after(0, [] { tk::test::request_close(tk::Widget::root()); });
 }
 
 // A step that waits for `title` to be on the screen and then runs act.
@@ -197,7 +197,7 @@ const std::vector<Row>& rows() {
         {"save-first question, close question answered No, then Cancel", edited_and_autosave_failing,
          [](Program&) { invoke("Actions", "Download"); },
          [](Program& p) {
-             when_shown(p, kSaveFirst, [] { request_close(); });
+             when_shown(p, kSaveFirst, [] { request_program_close(); });
              answered_in_turn(p, kSaveFirst, kCloseQuestion, "no", "cancel");
              expect(p, [&p] {
                  EXPECT_EQ(p.gui().prgs_obj->_textvar_descr.get(), "EDITED") << "the edit is kept";
@@ -214,7 +214,7 @@ const std::vector<Row>& rows() {
         {"save-first question, close question answered Yes", edited_and_autosave_failing,
          [](Program&) { invoke("Actions", "Download"); },
          [](Program& p) {
-             when_shown(p, kSaveFirst, [] { request_close(); });
+             when_shown(p, kSaveFirst, [] { request_program_close(); });
              p.hands.press(kCloseQuestion, "yes");
              no_to_save_first_if_still_asked(p);
          },
@@ -231,7 +231,7 @@ const std::vector<Row>& rows() {
          },
          [](Program&) { invoke("Actions", "Download"); },
          [](Program& p) {
-             when_shown(p, kSaveFirst, [] { request_close(); });
+             when_shown(p, kSaveFirst, [] { request_program_close(); });
              no_to_save_first_if_still_asked(p);
          },
          true,
@@ -250,7 +250,7 @@ const std::vector<Row>& rows() {
          },
          nullptr,
          [](Program& p) {
-             request_close();
+             request_program_close();
              when_shown(p, kCloseQuestion, [&p] { unit_introduces_itself(p); });
              answered_in_turn(p, kCloseQuestion, "Connected", "no", "no");
              expect(p, [&p] {

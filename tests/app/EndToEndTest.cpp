@@ -82,7 +82,7 @@ TEST(EndToEnd, DownloadUploadReconnectAndLinkLoss) {
     ASSERT_TRUE(prog.shows("Info|Disconnected!"));
     EXPECT_TRUE(unit.peer_closed_now(WAIT_MS));
     invoke("Actions", "Connect");
-    tk::call({tk::wm({"protocol", app.gui_obj->popup_connect->popup, "WM_DELETE_WINDOW"}).str()});
+    tk::test::request_close(app.gui_obj->popup_connect->popup);
     dialogs.calls.clear();
     dialogs.answers = {ANSWER_NO};
     prog.connect_to("127.0.0.1");

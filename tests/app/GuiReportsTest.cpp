@@ -488,7 +488,7 @@ TEST(GuiReports, AutopasteSwitchWalksItsModes) {
         ok(top);
     };
     const Act close_box = [](const tk::Widget& top) {
-        tk::call({tk::wm({"protocol", top, "WM_DELETE_WINDOW"}).str()});
+        tk::test::request_close(top);
     };
     struct Step {
         const char* what;

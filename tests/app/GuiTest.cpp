@@ -168,7 +168,7 @@ TEST(Gui, ConnectOpensTheDialogAndSendsWhatIsTyped) {
     rig.sent();
     const tk::Widget top = toplevel_titled("Connect to:");
     ASSERT_TRUE(top.valid());
-    tk::call({tk::wm({"protocol", top, "WM_DELETE_WINDOW"}).str()});
+    tk::test::request_close(top);
     tk::test::pump();
     EXPECT_EQ(rig.sent_codes(), (std::vector<std::string>{"WORKER_STOP"}));
     EXPECT_EQ(rig.connect_calls, 2);

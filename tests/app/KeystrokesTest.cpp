@@ -38,8 +38,7 @@ TEST(Keystrokes, NumberAndEnterReachTheFocusedEntry) {
     int returns = 0;
     tk::Command on_return = tk::bind(entry, "<Return>", [&](const tk::Event&) { ++returns; });
     tk::call({"update"});
-    tk::call({"focus", "-force", entry});
-    ASSERT_TRUE(tk::test::pump_until([&] { return tk::call({"focus"}).str() == entry.path(); }));
+    ASSERT_TRUE(tk::test::take_keyboard(entry));
 
     XdoKeystrokes keys(tk::call({"winfo", "screen", "."}).str());
     keys.type("-12.34", true);

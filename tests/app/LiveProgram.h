@@ -44,16 +44,13 @@ public:
     std::string ask_directory(const std::string&, const std::string&, const std::string&) override { return folder; }
 };
 
-// A toplevel of the application titled `title` that is on the screen.
+// A toplevel of the application titled `title` that is on the screen, the
+// main window included.
 inline std::optional<tk::Widget> shown(const std::string& title) {
     if (tk::main_window_count() == 0) return std::nullopt;
-    std::vector<std::string> paths{"."};
-    for (const tk::Obj& child : tk::call({"winfo", "children", "."}).to_list()) paths.push_back(child.str());
-    for (const std::string& p : paths) {
-        const tk::Widget w(p);
-        if (tk::winfo("toplevel", w).str() != p) continue;
-        if (tk::wm({"title", w}).str() == title && tk::winfo_int("viewable", w) == 1) return w;
-    }
+    const tk::Widget main = tk::Widget::root();
+    if (tk::wm({"title", main}).str() == title && tk::winfo_int("viewable", main) == 1) return main;
+    if (const auto path = tk::test::shown_window(title)) return tk::Widget(*path);
     return std::nullopt;
 }
 

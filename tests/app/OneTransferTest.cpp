@@ -108,7 +108,7 @@ struct Link {
     void close_progress(const std::string& title) {
         const tk::Widget box = toplevel_titled(title);
         ASSERT_TRUE(box.valid()) << title;
-        tk::call({tk::wm({"protocol", box, "WM_DELETE_WINDOW"}).str()});
+        tk::test::request_close(box);
         tk::test::pump();
     }
     // The forms hold the unit's configuration, every program of it.

@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "records/Clock.h"
 #include "tests/app/Tightenings.h"
+#include "tests/support/tk/TkTest.h"
 #include "tk/Call.h"
 #include "tk/Functions.h"
 #include "widgets/RecordingDialogs.h"
@@ -51,7 +52,7 @@ struct WindowProgram {
         return stop;
     }
     // The window manager's close button.
-    void close() { tk::call({tk::wm({"protocol", tk::Widget::root(), "WM_DELETE_WINDOW"}).str()}); }
+    void close() { tk::test::request_close(tk::Widget::root()); }
 };
 
 }  // namespace apptest

@@ -67,7 +67,7 @@ TEST(GuiComparePopupTest, CurvesInOneUnitUnderOneLegend) {
               std::vector<std::string>{cmp.cv->get_tk_widget().path()});
 
     // The window manager's close box gives the input back at once.
-    tk::call({tk::wm({"protocol", cmp.popup, "WM_DELETE_WINDOW"})});
+    tk::test::request_close(cmp.popup);
     EXPECT_FALSE(cmp.popup.exists());
     EXPECT_EQ(tk::grab_current(), "");
 }

@@ -41,8 +41,7 @@ struct Editors {
 
 // Gives w the keyboard focus, as a click into it would.
 inline void focus(const tk::Widget& w) {
-    tk::call({"focus", "-force", w});
-    tk::test::pump_until([&] { return tk::call_str({"focus"}) == w.path(); }, std::chrono::milliseconds(1000));
+    tk::test::take_keyboard(w, std::chrono::milliseconds(1000));
     tk::test::pump();
 }
 

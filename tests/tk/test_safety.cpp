@@ -74,8 +74,7 @@ TEST(TkSafety, BindingDeliversFieldsAsData) {
     frame.configure({"-width", 20, "-height", 20});
     frame.grid();
     tk::update();
-    tk::call({"focus", "-force", frame});
-    ASSERT_TRUE(tk::test::pump_until([&] { return tk::call_str({"focus"}) == frame.path(); }));
+    ASSERT_TRUE(tk::test::take_keyboard(frame));
     const std::vector<std::string> typed{"bracketleft", "dollar", "braceleft", "quotedbl", "backslash", "percent",
                                          "semicolon"};
     for (const std::string& k : typed) tk::event_generate(frame, "<KeyPress>", {"-keysym", k});

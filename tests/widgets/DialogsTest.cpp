@@ -28,9 +28,6 @@ FileDialogOptions titled(const std::string& title) {
 
 void press(const tk::Widget& box, const std::string& button) { tk::Widget(box.path() + "." + button).call({"invoke"}); }
 
-// The window manager's close box.
-void close_window(const tk::Widget& w) { wtest::request_close(w); }
-
 TEST(TkDialogsTest, MessageBoxesPassTheirTextsAndMapTheAnswer) {
     TkDialogs dialogs;
     enum class Act { Press, CloseBox, Escape, Destroy };
@@ -71,12 +68,11 @@ TEST(TkDialogsTest, MessageBoxesPassTheirTextsAndMapTheAnswer) {
             grab = tk::grab_current();
             switch (c.act) {
                 case Act::Press: press(w, c.button); break;
-                case Act::CloseBox: close_window(w); break;
+                case Act::CloseBox: tk::test::request_close(w); break;
                 case Act::Escape: {
                     // Key events go to the focus: the operator's keyboard is on the box.
                     const tk::Widget first(w.path() + ".yes");
-                    tk::call({"focus", "-force", first});
-                    tk::test::pump_until([&] { return tk::call({"focus"}).str() == first.path(); });
+                    tk::test::take_keyboard(first);
                     tk::event_generate(first, "<Key-Escape>");
                     break;
                 }
@@ -123,8 +119,7 @@ TEST(TkDialogsTest, ReturnPressesTheFocusedButtonAndTheFocusStartsOnTheFirst) {
                     if (tk::winfo("class", tk::Widget(child.str())).str() == "TButton" &&
                         tk::Widget(child.str()).cget_str("-default") == "active")
                         default_button = child.str();
-                tk::call({"focus", "-force", first_focus});
-                tk::test::pump_until([&] { return tk::call_str({"focus"}) == first_focus; });
+                tk::test::take_keyboard(tk::Widget(first_focus));
                 for (int i = 0; i < c.tabs; ++i) {
                     const std::string from = tk::call_str({"focus"});
                     tk::event_generate(tk::Widget(from), "<Key-Tab>");
@@ -171,7 +166,7 @@ TEST(TkDialogsTest, ABoxThatComesUpWhileAnotherWaitsNeverClosesOrAnswersIt) {
                 if (*c.inner_button)
                     press(box, c.inner_button);
                 else
-                    close_window(box);
+                    tk::test::request_close(box);
             });
             // Asked from a timer inside the outer box's loop, as the pass asks.
             later = tk::after(0, [&, outer_path] {
@@ -215,7 +210,7 @@ TEST(TkDialogsTest, EndAllAnswersEveryWaitingBoxAsClosedAndShowsNoMore) {
     for (const char* title : {"Info", "Connected", "Export to file", "Import from file", "Set auto-save path"}) {
         watch.push_back(std::make_unique<Operator>(title, [&later_shown, title](const tk::Widget& w) {
             later_shown.push_back(title);
-            close_window(w);
+            tk::test::request_close(w);
         }));
     }
     dialogs.show_info("Info", "Download completed!");

@@ -190,8 +190,7 @@ TEST(CustomPopupTest, AQuestionWaitingBelowHoldsTheGrabAndFocusAgainHoweverThePo
         int clicks_after = -1;
         Operator on_question("Delete All Reports?", [&](const tk::Widget& box) {
             box_yes = box.path() + ".yes";
-            tk::call({"focus", "-force", box_yes});  // the keyboard is on the question
-            tk::test::pump_until([&] { return tk::call_str({"focus"}) == box_yes; });
+            tk::test::take_keyboard(tk::Widget(box_yes));  // the keyboard is on the question
             auto popup = std::make_unique<ConnectionPopup>();
             popup->open();
             ASSERT_TRUE(wtest::wait_viewable(popup->popup));
@@ -228,8 +227,7 @@ TEST(CustomPopupTest, TakersGoingInAnyOrderLeaveTheGrabWithTheQuestionBelow) {
     };
     Operator on_question("Delete All Reports?", [&](const tk::Widget& box) {
         question = box.path();
-        tk::call({"focus", "-force", box.path() + ".yes"});
-        tk::test::pump_until([&] { return tk::call_str({"focus"}) == box.path() + ".yes"; });
+        tk::test::take_keyboard(tk::Widget(box.path() + ".yes"));
         CustomPopup first;
         first._open();
         ASSERT_TRUE(wtest::wait_viewable(first.popup));
@@ -350,8 +348,7 @@ TEST_F(ConnectionPopupTest, ThreeWaysOutAndTheMemoryOfTheAddress) {
             case BUTTON: dlg.btn_connect.call({"invoke"}); break;
             case RETURN:
                 // The window manager gives the new window the focus; Xvfb has none.
-                tk::call({"focus", "-force", dlg.entry_ip});
-                tk::test::pump_until([&] { return tk::call_str({"focus"}) == dlg.entry_ip.path(); });
+                tk::test::take_keyboard(dlg.entry_ip);
                 tk::event_generate(dlg.entry_ip, "<Return>");
                 break;
             case CLOSE_BOX: wtest::close_box(dlg.popup); break;

@@ -34,16 +34,9 @@ inline void click(const tk::Widget& w, int button = 1) {
     tk::test::pump();
 }
 
-// The window manager's close request: the window's WM_DELETE_WINDOW command,
-// a command with its words (the toolkit's file dialog names itself in it).
-inline void request_close(const tk::Widget& top) {
-    const std::vector<tk::Obj> command = tk::wm({"protocol", top, "WM_DELETE_WINDOW"}).to_list();
-    tk::call(command);
-}
-
-// The window manager's close box.
+// The window manager's close box, and what follows from it.
 inline void close_box(const tk::Widget& top) {
-    request_close(top);
+    tk::test::request_close(top);
     tk::test::pump();
 }
 
@@ -83,7 +76,7 @@ private:
         if (!w.exists() || tk::winfo_int("viewable", w) == 0) return;  // the toolkit's file dialog is kept withdrawn
         ADD_FAILURE() << "\"" << _title << "\" still up " << _limit_ms << " ms after the operator acted on it";
         try {
-            request_close(w);
+            tk::test::request_close(w);
         } catch (const std::exception& e) {
             ADD_FAILURE() << "its close request failed: " << e.what();
         }

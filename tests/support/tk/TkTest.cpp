@@ -34,6 +34,16 @@ std::optional<std::string> shown_window(const std::string& title) {
     return found;
 }
 
+bool take_keyboard(const tk::Widget& w, std::chrono::milliseconds deadline) {
+    tk::call({"focus", "-force", w});
+    return pump_until([&] { return tk::call_str({"focus"}) == w.path(); }, deadline);
+}
+
+void request_close(const tk::Widget& top) {
+    const std::vector<tk::Obj> command = tk::wm({"protocol", top, "WM_DELETE_WINDOW"}).to_list();
+    tk::call(command);
+}
+
 ErrorLines::ErrorLines() {
     tk::Interp::set_error_sink([this](const std::string& line) { _lines.push_back(line); });
 }
