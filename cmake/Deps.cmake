@@ -27,14 +27,15 @@ target_link_libraries(marvane_xdo INTERFACE ${XDO_LIBRARY})
 add_library(marvane::xdo ALIAS marvane_xdo)
 
 # Running the program needs none of the test tools: without GoogleTest (and
-# its gmock) the tests are left out for this configuration only, so that they
-# come back on their own once scripts/install-deps.sh --test has installed it.
+# its gmock) or XTEST (the tests' real pointer) the tests are left out for this
+# configuration only, so that they come back on their own once
+# scripts/install-deps.sh --test has installed them.
 if(MARVANE_TESTS)
   find_package(GTest)
-  if(GTest_FOUND AND TARGET GTest::gtest AND TARGET GTest::gmock)
+  if(GTest_FOUND AND TARGET GTest::gtest AND TARGET GTest::gmock AND TARGET X11::Xtst)
     include(GoogleTest)
   else()
-    message(STATUS "GoogleTest with gmock not found: the tests are not built "
+    message(STATUS "GoogleTest with gmock, or libXtst, not found: the tests are not built "
                    "(scripts/install-deps.sh --test installs what they need)")
     set(MARVANE_TESTS OFF)
   endif()

@@ -23,7 +23,7 @@ packages=(
   fonts-crosextra-carlito fonts-dejavu-core fonts-symbola fontconfig
 )
 test_packages=(
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils openbox libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-openpyxl
   libclang-rt-14-dev clang-14 llvm-14

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +33,15 @@ std::string read_display_number(int fd) {
     return text;
 }
 
+// The display of the server this process started, while it runs.
+std::string own_display;
+
 }  // namespace
+
+bool PrivateXServer::display_is_own() {
+    const char* display = std::getenv("DISPLAY");
+    return !own_display.empty() && display && own_display == display;
+}
 
 PrivateXServer::PrivateXServer() {
     int fds[2];
@@ -63,10 +72,12 @@ PrivateXServer::PrivateXServer() {
     _pid = pid;
     _display = ":" + number;
     setenv("DISPLAY", _display.c_str(), 1);
+    own_display = _display;
 }
 
 PrivateXServer::~PrivateXServer() {
     if (_pid <= 0) return;
+    own_display.clear();
     kill(_pid, SIGTERM);
     waitpid(_pid, nullptr, 0);
 }

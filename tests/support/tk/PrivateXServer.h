@@ -16,6 +16,10 @@ public:
 
     bool started() const { return _pid > 0; }
     const std::string& display() const { return _display; }
+    // True while DISPLAY names the server a PrivateXServer of this process
+    // started: what may be changed there (a window manager, the pointer)
+    // touches no other test.
+    static bool display_is_own();
 
 private:
     pid_t _pid = -1;
