@@ -87,8 +87,9 @@ private:
 std::string stacking_text(WindowManager& wm, const tk::Widget& popup) {
     const int main = wm.stacking_place(window_id(tk::Widget::root()));
     const int pop = wm.stacking_place(window_id(popup));
+    const int count = static_cast<int>(wm.stacking().size());
     std::string text;
-    for (int i = 0; i < static_cast<int>(wm.stacking().size()); ++i)
+    for (int i = 0; i < count; ++i)
         text += std::string(text.empty() ? "" : ", ") + (i == main ? "main window" : i == pop ? "popup" : "other");
     return "the window manager stacks (bottom to top): " + text;
 }

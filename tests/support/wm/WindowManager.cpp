@@ -35,6 +35,7 @@ std::set<Display*>& own_displays() {
     static std::set<Display*> displays;
     return displays;
 }
+bool handler_installed = false;
 XErrorHandler previous_handler = nullptr;
 int on_x_error(Display* d, XErrorEvent* e) {
     if (own_displays().count(d) != 0) return 0;
@@ -43,11 +44,11 @@ int on_x_error(Display* d, XErrorEvent* e) {
 Display* open_own_display() {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return nullptr;
-    static const bool installed = [] {
+    // Once: installed again, it would find itself as the handler to pass on to.
+    if (!handler_installed) {
         previous_handler = XSetErrorHandler(on_x_error);
-        return true;
-    }();
-    (void)installed;
+        handler_installed = true;
+    }
     own_displays().insert(d);
     return d;
 }
