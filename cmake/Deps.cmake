@@ -8,6 +8,11 @@ add_library(marvane_tcltk INTERFACE)
 target_include_directories(marvane_tcltk INTERFACE ${TCL_INCLUDE_PATH} ${TK_INCLUDE_PATH})
 target_link_libraries(marvane_tcltk INTERFACE ${TK_LIBRARY} ${TCL_LIBRARY})
 add_library(marvane::tcltk ALIAS marvane_tcltk)
+# Its private headers (tk8.6-dev installs them beside the public ones), for
+# the few files that must read the toolkit's own structures.
+find_path(TK_PRIVATE_GENERIC tkInt.h PATHS ${TK_INCLUDE_PATH}/tk-private/generic NO_DEFAULT_PATH REQUIRED)
+find_path(TK_PRIVATE_UNIX tkUnixPort.h PATHS ${TK_INCLUDE_PATH}/tk-private/unix NO_DEFAULT_PATH REQUIRED)
+set(TK_PRIVATE_INCLUDE_DIRS ${TK_PRIVATE_GENERIC} ${TK_PRIVATE_UNIX})
 # Xlib itself, for code that works on a Tk window's X side.
 find_package(X11 REQUIRED)
 

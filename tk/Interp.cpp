@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "tk/DisplayFocus.h"
 #include "tk/Error.h"
 
 namespace tk {
@@ -61,6 +62,7 @@ Interp& Interp::create(const char* argv0) {
     // Tk names the application (WM_CLASS) after argv0.
     if (argv0) Tcl_SetVar2(interp, "argv0", nullptr, argv0, TCL_GLOBAL_ONLY);
     if (Tk_Init(interp) != TCL_OK) fail(interp, "Tk_Init");
+    guard_display_focus(interp);
     if (eval_words(interp, {"encoding", "system", "utf-8"}) != TCL_OK) fail(interp, "encoding");
     // Tk's default handler opens a dialog, which would hang a headless run.
     Tcl_CreateObjCommand(interp, "marvane_bgerror", bgerror_proc, nullptr, nullptr);

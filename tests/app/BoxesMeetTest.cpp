@@ -141,25 +141,7 @@ void connecting_again(Program& p) {
     p.connect_declining();
     p.tighten();
     p.link_lost_acknowledged();
-    invoke("Actions", "Connect");
-    p.gui().popup_connect->entry_ip.call({"delete", 0, "end"});
-    p.gui().popup_connect->entry_ip.call({"insert", 0, "127.0.0.1"});
-    p.gui().popup_connect->btn_connect.call({"invoke"});
-    ASSERT_TRUE(p.unit.accept_now(WAIT_MS));
-    ASSERT_EQ(p.unit.next_word(WAIT_MS), 20);
-}
-
-void unit_introduces_itself(Program& p) {
-    unitmsg::Intro intro;
-    intro.fw = "0H.00.21";
-    ASSERT_TRUE(p.unit.send_now(unitmsg::intro(intro)));
-}
-
-// The unit, asked for its configuration, sends it whole.
-void unit_sends_its_configuration(Program& p) {
-    for (std::uint16_t w = p.unit.next_word(WAIT_MS); w != DOWNLOAD_REQUEST; w = p.unit.next_word(WAIT_MS))
-        ASSERT_NE(w, 0xFFFF) << "no download request";
-    ASSERT_TRUE(p.unit.send_now(unit_configuration().stream));
+    p.ask_to_connect();
 }
 
 // A click on a read-only combobox of the main window, as the operator's
@@ -251,7 +233,7 @@ const std::vector<Row>& rows() {
          nullptr,
          [](Program& p) {
              request_program_close();
-             when_shown(p, kCloseQuestion, [&p] { unit_introduces_itself(p); });
+             when_shown(p, kCloseQuestion, [&p] { p.unit_introduces_itself(); });
              answered_in_turn(p, kCloseQuestion, "Connected", "no", "no");
              expect(p, [&p] {
                  EXPECT_TRUE(p.gui()._flag_connected_curr) << "the close was answered No: still connected";
@@ -276,7 +258,7 @@ const std::vector<Row>& rows() {
         t.push_back({"Export file dialog, then the connection completes", connecting_again,
                      [](Program&) { invoke("Configuration", "Export to file"); },
                      [](Program& p) {
-                         when_shown(p, "Export to file", [&p] { unit_introduces_itself(p); });
+                         when_shown(p, "Export to file", [&p] { p.unit_introduces_itself(); });
                          let_run(p, 500);
                          when_shown(p, "Export to file", [] {
                              EXPECT_FALSE(shown("Connected")) << "a question stands over the file dialog";
@@ -318,12 +300,12 @@ const std::vector<Row>& rows() {
         t.push_back({"Delete question, the download's progress popup comes and goes, then No", connecting_again,
                      [](Program&) { invoke("Reports", "Delete"); },
                      [](Program& p) {
-                         when_shown(p, kDeleteQuestion, [&p] { unit_introduces_itself(p); });
+                         when_shown(p, kDeleteQuestion, [&p] { p.unit_introduces_itself(); });
                          when_shown(p, "Connected", [] { press_now("Connected", "yes"); });
                          p.hands.steps.emplace_back([&p] {
                              if (!shown("Download") || asks("Download")) return false;
                              EXPECT_EQ(tk::grab_current(), shown("Download")->path()) << "the progress holds the grab";
-                             unit_sends_its_configuration(p);
+                             p.unit_sends_its_configuration();
                              return true;
                          });
                          p.hands.press("Info", "ok");  // "Download completed!"

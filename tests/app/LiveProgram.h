@@ -24,6 +24,7 @@
 
 #include "app/Application.h"
 #include "tests/app/GuiRig.h"
+#include "tests/app/UnitSide.h"
 #include "tests/support/child/ChildRun.h"
 #include "tests/support/unit/FakeUnit.h"
 #include "tests/support/unit/UnitMessages.h"
@@ -104,6 +105,13 @@ struct Program {
     // Connect through the dialog; the unit answers. The question that follows
     // comes with the next processing pass.
     void connect() {
+        ASSERT_NO_FATAL_FAILURE(ask_to_connect());
+        ASSERT_NO_FATAL_FAILURE(unit_introduces_itself());
+        ASSERT_EQ(unit.next_word(WAIT_MS), 71);
+    }
+    // Connect through the dialog: the unit accepts and is asked to introduce
+    // itself, but has not answered yet.
+    void ask_to_connect() {
         invoke("Actions", "Connect");
         ASSERT_TRUE(gui().popup_connect);
         gui().popup_connect->entry_ip.call({"delete", 0, "end"});
@@ -111,10 +119,18 @@ struct Program {
         gui().popup_connect->btn_connect.call({"invoke"});
         ASSERT_TRUE(unit.accept_now(WAIT_MS));
         ASSERT_EQ(unit.next_word(WAIT_MS), 20);
+    }
+    void unit_introduces_itself() {
         unitmsg::Intro intro;
         intro.fw = "0H.00.21";
         ASSERT_TRUE(unit.send_now(unitmsg::intro(intro)));
-        ASSERT_EQ(unit.next_word(WAIT_MS), 71);
+    }
+    // The unit, asked for its configuration, sends it whole.
+    void unit_sends_its_configuration() {
+        constexpr std::uint16_t DOWNLOAD_REQUEST = 21;
+        for (std::uint16_t w = unit.next_word(WAIT_MS); w != DOWNLOAD_REQUEST; w = unit.next_word(WAIT_MS))
+            ASSERT_NE(w, 0xFFFF) << "no download request";
+        ASSERT_TRUE(unit.send_now(unit_configuration().stream));
     }
     // Connected, the offered download declined.
     void connect_declining() {
@@ -127,12 +143,13 @@ struct Program {
         ASSERT_NO_FATAL_FAILURE(send_tightening());
         ASSERT_TRUE(pump_until([&] { return gui().table_obj->_permanent_rows.size() == 1; }));
     }
-    // The unit's side of it; the worker has taken it all once this returns.
-    void send_tightening() {
+    // The unit's side of it, the `nth` of its report (an OK one); the worker
+    // has taken it all once this returns.
+    void send_tightening(std::uint8_t nth = 1) {
         unitmsg::AcqStart a;
         a.trg_delay = 0;
         unitmsg::Stats s;
-        s.ok = 1;
+        s.ok = nth;
         s.actual = 101000;
         unitmsg::Bytes samples;
         for (int i = 1; i <= 20; ++i) {
