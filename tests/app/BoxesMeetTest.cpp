@@ -352,15 +352,7 @@ void play(const Row& row) {
     Program p;
     ASSERT_NO_FATAL_FAILURE(row.before(p));
     row.steps(p);
-    tk::Timer open;
-    if (row.open) open = tk::after(0, [&] { row.open(p); });
-    tk::Timer give_up = tk::after(4 * WAIT_MS, [&] {
-        ADD_FAILURE() << "the operator's steps never all came about; left: " << p.hands.steps.size();
-        tk::call({"destroy", "."});
-    });
-    tk::main_loop();
-    give_up.cancel();
-    EXPECT_TRUE(p.hands.steps.empty()) << p.hands.steps.size() << " steps not taken";
+    p.run_steps(row.open ? std::function<void()>([&] { row.open(p); }) : nullptr);
     EXPECT_EQ(p.exits, std::vector<int>{});
     bool stop = false;
     if (row.program_ends) {

@@ -365,15 +365,7 @@ void play(const Row& row) {
     row.steps(p, m);
     list_drops_down(m, [&p, &row] { return row.cbox(p); });
     end_here(p);
-    tk::Timer open;
-    if (row.open) open = tk::after(0, [&] { row.open(p); });
-    tk::Timer give_up = tk::after(4 * WAIT_MS, [&] {
-        ADD_FAILURE() << "the operator's steps never all came about; left: " << p.hands.steps.size();
-        tk::call({"destroy", "."});
-    });
-    tk::main_loop();
-    give_up.cancel();
-    EXPECT_TRUE(p.hands.steps.empty()) << p.hands.steps.size() << " steps not taken";
+    p.run_steps(row.open ? std::function<void()>([&] { row.open(p); }) : nullptr);
     EXPECT_EQ(watch.gone_while_named(), std::vector<std::string>{})
         << "the toolkit's focus went on naming these windows after they were destroyed";
     p.app.reset();

@@ -161,6 +161,21 @@ struct Program {
         ASSERT_EQ(unit.next_word(WAIT_MS), 25);
         ASSERT_EQ(unit.next_word(WAIT_MS), 25);
     }
+    // Runs the event loop until it ends (the operator's last step, or the
+    // program's close, destroys "."), with `open` run first from inside it,
+    // as a menu click runs, and the operator's hands at work. Gives up after
+    // a while; afterwards every step must have been taken.
+    void run_steps(const std::function<void()>& open) {
+        tk::Timer opening;
+        if (open) opening = tk::after(0, open);
+        tk::Timer give_up = tk::after(4 * WAIT_MS, [this] {
+            ADD_FAILURE() << "the operator's steps never all came about; left: " << hands.steps.size();
+            tk::call({"destroy", "."});
+        });
+        tk::main_loop();
+        give_up.cancel();
+        EXPECT_TRUE(hands.steps.empty()) << hands.steps.size() << " steps not taken";
+    }
     // The unit drops the link; the operator acknowledges the box.
     void link_lost_acknowledged() {
         hands.press("Error", "ok");
