@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "tests/app/LiveProgram.h"
-#include "tests/app/Tightenings.h"
-#include "tests/app/UnitSide.h"
 
 using namespace apptest;
 using namespace apptest::live;
@@ -27,8 +25,6 @@ namespace {
 constexpr const char* ROW_VARIABLE = "MARVANE_BOXES_ROW";
 const std::string kSaveFirst = "Download";  // "...Save the ones on the PC to a file first?" (the progress box
                                             // has the same title; only the question has a "cancel")
-const std::string kCloseQuestion = "Autosave";       // "...could not be saved to ... Close anyway?"
-const std::string kDeleteQuestion = "Delete All Reports?";
 
 // A question titled `title` on the screen (not a progress box of that title).
 bool asks(const std::string& title) {
@@ -113,11 +109,9 @@ std::vector<std::uint16_t> words_sent(Program& p) {
     for (std::uint16_t w = p.unit.next_word(300); w != 0xFFFF; w = p.unit.next_word(300)) words.push_back(w);
     return words;
 }
-constexpr std::uint16_t DOWNLOAD_REQUEST = 21;
-
 bool download_requested(Program& p) {
     const auto words = words_sent(p);
-    return std::count(words.begin(), words.end(), DOWNLOAD_REQUEST) > 0;
+    return std::count(words.begin(), words.end(), Program::DOWNLOAD_REQUEST) > 0;
 }
 
 // An operator quick on the save-first question answers No (download without
@@ -133,15 +127,6 @@ bool download_queued(Program& p) {
     bool queued = false;
     while (auto m = p.app->w_queue.get_nowait()) queued = queued || m->code == QCode_e::DOWNLOAD_FROM_UNIT;
     return queued;
-}
-
-// The link was lost; a new connection is under way, and the unit has not
-// introduced itself yet.
-void connecting_again(Program& p) {
-    p.connect_declining();
-    p.tighten();
-    p.link_lost_acknowledged();
-    p.ask_to_connect();
 }
 
 // A click on a read-only combobox of the main window, as the operator's
@@ -163,15 +148,6 @@ void let_run(Program& p, int ms) {
         if (!*until) *until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         return std::chrono::steady_clock::now() >= **until;
     });
-}
-
-// A tightening of another program that opens a report of its own and closes
-// the one before, whose autosave then fails.
-void new_report(Program& p) {
-    p.app->g_queue.put(start({.id = 100, .screws = 0, .prg = 8}));
-    p.app->g_queue.put(samples(100, {1.0, 2.0, 3.0}));
-    p.app->g_queue.put(peak("2.5"));
-    p.app->g_queue.put(result(100, record(1), true));
 }
 
 const std::vector<Row>& rows() {
@@ -227,7 +203,7 @@ const std::vector<Row>& rows() {
          }},
         {"close question, then the connection completes",
          [](Program& p) {
-             connecting_again(p);
+             p.connecting_again();
              fs::remove_all(p.autosave.path);
          },
          nullptr,
@@ -255,7 +231,8 @@ const std::vector<Row>& rows() {
         std::vector<Row> t = table;
         // A file dialog waits: the connection's question waits its turn, since
         // its answers could open a file dialog of their own over this one.
-        t.push_back({"Export file dialog, then the connection completes", connecting_again,
+        t.push_back({"Export file dialog, then the connection completes",
+                     [](Program& p) { p.connecting_again(); },
                      [](Program&) { invoke("Configuration", "Export to file"); },
                      [](Program& p) {
                          when_shown(p, "Export to file", [&p] { p.unit_introduces_itself(); });
@@ -282,7 +259,7 @@ const std::vector<Row>& rows() {
                          },
                          [](Program&) { invoke("Reports", "Delete"); },
                          [yes](Program& p) {
-                             when_shown(p, kDeleteQuestion, [&p] { new_report(p); });
+                             when_shown(p, kDeleteQuestion, [&p] { p.new_report(); });
                              when_shown(p, "Autosave", [&p] {
                                  EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), 2u);
                              });
@@ -297,7 +274,8 @@ const std::vector<Row>& rows() {
         // ... and while the download's progress popup comes and goes above it:
         // once it has gone, the question holds the grab again and the main
         // window stays closed to clicks.
-        t.push_back({"Delete question, the download's progress popup comes and goes, then No", connecting_again,
+        t.push_back({"Delete question, the download's progress popup comes and goes, then No",
+                     [](Program& p) { p.connecting_again(); },
                      [](Program&) { invoke("Reports", "Delete"); },
                      [](Program& p) {
                          when_shown(p, kDeleteQuestion, [&p] { p.unit_introduces_itself(); });

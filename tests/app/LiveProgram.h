@@ -24,6 +24,7 @@
 
 #include "app/Application.h"
 #include "tests/app/GuiRig.h"
+#include "tests/app/Tightenings.h"
 #include "tests/app/UnitSide.h"
 #include "tests/support/child/ChildRun.h"
 #include "tests/support/unit/FakeUnit.h"
@@ -36,6 +37,8 @@ namespace apptest::live {
 
 constexpr int WAIT_MS = 8000;
 inline const std::string kTitle = "Marvane v1.3.5";
+inline const std::string kCloseQuestion = "Autosave";  // "...could not be saved to ... Close anyway?"
+inline const std::string kDeleteQuestion = "Delete All Reports?";
 
 // The toolkit's boxes and file dialogs, all but the folder chooser, which
 // only turns autosave on here.
@@ -125,9 +128,9 @@ struct Program {
         intro.fw = "0H.00.21";
         ASSERT_TRUE(unit.send_now(unitmsg::intro(intro)));
     }
+    static constexpr std::uint16_t DOWNLOAD_REQUEST = 21;
     // The unit, asked for its configuration, sends it whole.
     void unit_sends_its_configuration() {
-        constexpr std::uint16_t DOWNLOAD_REQUEST = 21;
         for (std::uint16_t w = unit.next_word(WAIT_MS); w != DOWNLOAD_REQUEST; w = unit.next_word(WAIT_MS))
             ASSERT_NE(w, 0xFFFF) << "no download request";
         ASSERT_TRUE(unit.send_now(unit_configuration().stream));
@@ -181,6 +184,22 @@ struct Program {
         hands.press("Error", "ok");
         unit.close_now();
         ASSERT_TRUE(pump_until([&] { return !gui()._flag_connected_curr && hands.steps.empty(); }));
+    }
+    // The link was lost; a new connection is under way, and the unit has not
+    // introduced itself yet.
+    void connecting_again() {
+        ASSERT_NO_FATAL_FAILURE(connect_declining());
+        ASSERT_NO_FATAL_FAILURE(tighten());
+        ASSERT_NO_FATAL_FAILURE(link_lost_acknowledged());
+        ASSERT_NO_FATAL_FAILURE(ask_to_connect());
+    }
+    // A tightening of another program that opens a report of its own and
+    // closes the one before (whose autosave fails if its folder is gone).
+    void new_report() {
+        app->g_queue.put(start({.id = 100, .screws = 0, .prg = 8}));
+        app->g_queue.put(samples(100, {1.0, 2.0, 3.0}));
+        app->g_queue.put(peak("2.5"));
+        app->g_queue.put(result(100, record(1), true));
     }
 };
 

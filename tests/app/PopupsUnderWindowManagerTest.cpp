@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/DesktopWindows.h"
 #include "tests/app/GuiRig.h"
 #include "tests/app/Tightenings.h"
 #include "tests/support/wm/WindowManager.h"
@@ -22,43 +23,6 @@ using namespace apptest;
 namespace {
 
 constexpr auto kWait = std::chrono::seconds(8);
-
-unsigned long window_id(const tk::Widget& w) { return std::stoul(tk::winfo("id", w).str(), nullptr, 0); }
-
-struct Rect {
-    int x, y, width, height;
-    bool holds(int px, int py, int margin) const {
-        return px >= x - margin && px < x + width + margin && py >= y - margin && py < y + height + margin;
-    }
-};
-
-Rect on_screen(const tk::Widget& w) {
-    return {tk::winfo_int("rootx", w), tk::winfo_int("rooty", w), tk::winfo_int("width", w),
-            tk::winfo_int("height", w)};
-}
-
-// The middle of w on the screen.
-void click_middle(RealPointer& pointer, const tk::Widget& w, int count = 1) {
-    const Rect r = on_screen(w);
-    pointer.click(r.x + r.width / 2, r.y + r.height / 2, 1, count);
-}
-
-std::string text(const Rect& r) {
-    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-           std::to_string(r.y);
-}
-
-// A point of the main window that `popup` does not cover, with room for the
-// window manager's frame around the popup.
-std::optional<std::pair<int, int>> spot_beside(const tk::Widget& popup) {
-    const Rect main = on_screen(tk::Widget::root());
-    const Rect p = on_screen(popup);
-    for (int y = main.y + main.height - 20; y > main.y + 20; y -= 20)
-        for (int x = main.x + main.width - 20; x > main.x + 20; x -= 20)
-            if (!p.holds(x, y, 40)) return std::make_pair(x, y);
-    ADD_FAILURE() << "the popup (" << text(p) << ") covers the main window (" << text(main) << ")";
-    return std::nullopt;
-}
 
 // Counts the mouse presses that reach w, on a binding tag of the test's own
 // put before w's tags; w's tags are as they were afterwards.
@@ -83,41 +47,6 @@ private:
     tk::Command _binding = tk::bind(kTag, "<ButtonPress>", [this](const tk::Event&) { ++count; });
 };
 
-// The window manager's stacking, bottom to top, in words.
-std::string stacking_text(WindowManager& wm, const tk::Widget& popup) {
-    const int main = wm.stacking_place(window_id(tk::Widget::root()));
-    const int pop = wm.stacking_place(window_id(popup));
-    const int count = static_cast<int>(wm.stacking().size());
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += std::string(text.empty() ? "" : ", ") + (i == main ? "main window" : i == pop ? "popup" : "other");
-    return "the window manager stacks (bottom to top): " + text;
-}
-
-bool above_main(WindowManager& wm, const tk::Widget& w) {
-    const int place = wm.stacking_place(window_id(w));
-    return place >= 0 && place > wm.stacking_place(window_id(tk::Widget::root()));
-}
-
-// The toplevel holding the grab, once it is on the screen: the popup.
-std::optional<tk::Widget> popup_shown() {
-    const std::string grab = tk::grab_current();
-    if (grab.empty() || grab == ".") return std::nullopt;
-    const tk::Widget w(grab);
-    if (tk::winfo("toplevel", w).str() != grab || tk::winfo_int("viewable", w) != 1) return std::nullopt;
-    return w;
-}
-
-// The widget named `name` inside w, at any depth.
-std::optional<tk::Widget> descendant(const tk::Widget& w, const std::string& name) {
-    for (const tk::Obj& child : tk::call({"winfo", "children", w}).to_list()) {
-        const tk::Widget c(child.str());
-        if (tk::winfo("name", c).str() == name) return c;
-        if (auto deeper = descendant(c, name)) return deeper;
-    }
-    return std::nullopt;
-}
-
 struct Row {
     const char* name;
     std::function<void(GuiRig&)> before;              // the main window made ready
@@ -133,16 +62,6 @@ void show_tab(GuiRig& rig, int tab) {
 }
 
 std::string entry_text(const tk::Widget& entry) { return entry.call({"get"}).str(); }
-
-// The main window about as large as the program opens it, whatever earlier
-// tests of the process left, so that every popup leaves some of it uncovered.
-void main_window_full_size(WindowManager& wm) {
-    const tk::Widget main = tk::Widget::root();
-    tk::wm({"geometry", main, "1200x800+10+10"});
-    ASSERT_TRUE(tk::test::pump_until(
-        [&] { return tk::winfo_int("width", main) == 1200 && tk::winfo_int("height", main) == 800; }));
-    ASSERT_TRUE(wm.settle());
-}
 
 // A pad: opened by a double click on a field of Programs & Settings; its key
 // `key` changes that field.
@@ -203,7 +122,7 @@ std::vector<Row> rows() {
 void click_beside_the_popup(const Row& row, GuiRig& rig, WindowManager& wm, RealPointer& pointer,
                             const tk::Widget& popup) {
     ASSERT_TRUE(wm.settle());
-    ASSERT_TRUE(above_main(wm, popup)) << "the popup opened under the main window; " << stacking_text(wm, popup);
+    ASSERT_TRUE(above_main(wm, popup)) << "the popup opened under the main window; " << stacking_text(wm);
 
     const auto spot = spot_beside(popup);
     ASSERT_TRUE(spot);
@@ -213,7 +132,7 @@ void click_beside_the_popup(const Row& row, GuiRig& rig, WindowManager& wm, Real
     pointer.click(spot->first, spot->second);
     ASSERT_TRUE(wm.settle()) << "the window manager did not answer after the click";
     tk::call({"update"});
-    EXPECT_TRUE(above_main(wm, popup)) << "a click on the main window hid the popup; " << stacking_text(wm, popup);
+    EXPECT_TRUE(above_main(wm, popup)) << "a click on the main window hid the popup; " << stacking_text(wm);
     EXPECT_EQ(presses.count, 0) << "the click on the main window reached it while the popup holds the grab";
     EXPECT_EQ(tk::grab_current(), popup.path());
 
@@ -245,12 +164,12 @@ TEST(PopupsUnderAWindowManager, AClickedMainWindowRisesOverAPlainWindow) {
     tk::wm({"geometry", plain, "200x100+100+100"});
     ASSERT_TRUE(tk::test::pump_until([&] { return tk::winfo_int("viewable", plain) == 1; }));
     ASSERT_TRUE(wm.settle());
-    ASSERT_TRUE(above_main(wm, plain)) << stacking_text(wm, plain);
+    ASSERT_TRUE(above_main(wm, plain)) << stacking_text(wm);
     const auto spot = spot_beside(plain);
     ASSERT_TRUE(spot);
     pointer.click(spot->first, spot->second);
     ASSERT_TRUE(wm.settle());
-    EXPECT_FALSE(above_main(wm, plain)) << stacking_text(wm, plain);
+    EXPECT_FALSE(above_main(wm, plain)) << stacking_text(wm);
 }
 
 TEST(PopupsUnderAWindowManager, StayAboveTheMainWindowWhenItIsClicked) {
@@ -269,7 +188,7 @@ TEST(PopupsUnderAWindowManager, StayAboveTheMainWindowWhenItIsClicked) {
         tk::Timer check;
         const auto give_up = std::chrono::steady_clock::now() + kWait;
         std::function<void()> poll = [&] {
-            const std::optional<tk::Widget> popup = popup_shown();
+            const std::optional<tk::Widget> popup = grab_holder_shown();
             if (!popup && row.waits && std::chrono::steady_clock::now() >= give_up) {
                 // Its opening would wait for ever otherwise.
                 ADD_FAILURE() << "no popup came up holding the grab";
