@@ -13,7 +13,6 @@ CopyPastePopup::CopyPastePopup(GuiPrgs& prgs, Dialogs& dialogs, int current_prog
     _open();
     tk::wm({"title", popup, "Copy-Paste Program"});
     tk::wm({"resizable", popup, 0, 0});
-    tk::wm({"transient", popup, tk::winfo("toplevel", root)});
 
     const std::string n = std::to_string(current_program);
     main_frame = tk::Widget::create(popup, "ttk::frame", {"-padding", 10});

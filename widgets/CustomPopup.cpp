@@ -30,13 +30,12 @@ void CustomPopup::_open(std::optional<int> x, std::optional<int> y) {
     if (x) _x = *x;
     if (y) _y = *y;
     tk::wm({"geometry", popup, "+" + std::to_string(_x) + "+" + std::to_string(_y)});
-    // A window manager raises the main window it is clicked on; only a
-    // transient stays above it. Without this the popup would vanish behind a
-    // main window that takes no input while the popup holds the grab, and
-    // the program would look hung.
-    tk::wm({"transient", popup, tk::Widget::root()});
     set_window_icon(popup);
-    remember_grab_holder(popup);
+    // Transient for whoever holds the grab, else the main window: a window
+    // manager raises the window it is clicked on, and without a master to
+    // stay above the popup would vanish behind a window that takes no input
+    // while the popup holds the grab; the program would look hung.
+    remember_grab_holder(popup, tk::Widget::root());
     _take_grab();
     _route_close_request([this] { _close(); });
 }

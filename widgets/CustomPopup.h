@@ -1,7 +1,8 @@
 #pragma once
 // Base of every popup window: remembers where the popup appears, makes its
-// toplevel on demand, transient for the main window (a window manager keeps
-// it above the main window, whatever is clicked), gives it the program icon,
+// toplevel on demand, transient for the box or popup holding the grab, else
+// for the main window (a window manager keeps it above them, whatever is
+// clicked; see GrabHandover.h), gives it the program icon,
 // makes it modal through the grab (never a blocking call) and routes the
 // window manager's close request to the popup's own close operation. When it goes, however it goes, the grab
 // and focus go back to whoever had them when it opened (a box waiting below
@@ -27,10 +28,11 @@ public:
     int _y;
 
     // Makes the toplevel at (_x, _y) (a coordinate given here replaces the
-    // stored one for good), transient for the main window ("."), sets the
-    // icon, takes the grab and routes WM_DELETE_WINDOW to _close(). Sets no
-    // title. A transient follows its master: while the main window is
-    // iconified, the popup shows with it when it comes back.
+    // stored one for good), transient for the toplevel holding the grab, else
+    // for the main window ("."), sets the icon, takes the grab and routes
+    // WM_DELETE_WINDOW to _close(). Sets no title. A transient follows its
+    // master: while the main window is iconified, the popup shows with it
+    // when it comes back.
     void _open(std::optional<int> x = {}, std::optional<int> y = {});
     // Gives back the grab and focus and destroys the window. A popup is closed once:
     // closing one that was never opened, or a second time, throws tk::Error.

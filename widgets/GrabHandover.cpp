@@ -20,6 +20,7 @@ struct Taken {
     std::string holder;  // the grab window before; empty: nobody held it
     bool global = false;
     std::string focus;   // the focus before; empty: none known
+    std::string master;  // the toplevel taker is transient for; empty: none
     tk::Command on_destroy;
 };
 
@@ -44,6 +45,42 @@ bool on_screen(const std::string& path) {
     return w.exists() && tk::winfo_int("ismapped", w) == 1;
 }
 
+// Whether the toplevel `top` is on the screen or comes back with the main
+// window: iconified, or withdrawn by the toolkit along with a master of its
+// own that comes back. A transient of a window withdrawn for good would never
+// show; the taker then shows on its own, as the toolkit's box does over a
+// parent that is not on the screen.
+bool comes_back(std::string top) {
+    for (;;) {
+        if (tk::wm({"state", top}).str() != "withdrawn") return true;
+        const std::string master = tk::wm({"transient", top}).str();
+        if (master.empty() || tk::winfo_int("ismapped", tk::Widget(master)) == 1) return false;
+        top = master;
+    }
+}
+
+// The toplevel t stands above: the taker below it, else `over`'s. Only a
+// taker: a menu or a toolkit dialog holding the grab is withdrawn, not
+// destroyed, when it goes, and a transient would go with it.
+std::string master_for(const Taken& t, const tk::Widget& over) {
+    if (!t.holder.empty()) {
+        const std::string below = tk::winfo("toplevel", tk::Widget(t.holder)).str();
+        if (find_taker(below) != takers().end()) return below;
+    }
+    return tk::winfo("toplevel", over).str();
+}
+
+// Those standing above `going` stand above its own master from now on.
+void hand_on_master(const Taken& going) {
+    for (const auto& above : takers()) {
+        if (above->master != going.taker) continue;
+        above->master = going.master;
+        if (going.master.empty() || !tk::Widget(going.master).exists() || !tk::Widget(above->taker).exists())
+            continue;
+        tk::wm({"transient", above->taker, going.master});
+    }
+}
+
 void restore(const Taken& t) {
     const std::string now = tk::grab_current();
     // A grab someone took after this taker (a toolkit file dialog) is theirs to give back.
@@ -65,7 +102,7 @@ void restore(const Taken& t) {
 
 }  // namespace
 
-void remember_grab_holder(const tk::Widget& taker) {
+void remember_grab_holder(const tk::Widget& taker, const tk::Widget& over) {
     if (find_taker(taker.path()) != takers().end()) return;
     auto t = std::make_unique<Taken>();
     t->taker = taker.path();
@@ -76,6 +113,11 @@ void remember_grab_holder(const tk::Widget& taker) {
     // Without the keyboard (no window manager gave it to us) the holder's own
     // focus is what it gets back.
     if (t->focus.empty() && !t->holder.empty()) t->focus = tk::call_str({"focus", "-lastfor", t->holder});
+    const std::string master = master_for(*t, over);
+    if (master != t->taker && comes_back(master)) {
+        tk::wm({"transient", taker, master});
+        t->master = master;
+    }
     const std::string path = t->taker;
     t->on_destroy = tk::bind(
         taker, "<Destroy>",
@@ -86,12 +128,25 @@ void remember_grab_holder(const tk::Widget& taker) {
     takers().push_back(std::move(t));
 }
 
+void keep_with_master(const tk::Widget& taker) {
+    const std::string master = tk::wm({"transient", taker}).str();
+    // Told its master again, the toolkit withdraws a window whose master is
+    // not mapped, and maps it again with its master.
+    if (!master.empty() && tk::winfo_int("ismapped", tk::Widget(master)) == 0)
+        tk::wm({"transient", taker, master});
+}
+
 void give_grab_back(const tk::Widget& taker) {
     auto& all = takers();
     const auto it = find_taker(taker.path());
     if (it == all.end()) return;
     const std::unique_ptr<Taken> t = std::move(*it);
     all.erase(it);
+    try {
+        if (tk::main_window_count() > 0) hand_on_master(*t);
+    } catch (const tk::Error&) {
+        // A window in it is going with the application: nothing left to stack.
+    }
     // One that took over from this taker and is still up gets what this one
     // took over, and gives it back when it goes.
     bool handed_on = false;

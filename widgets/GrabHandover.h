@@ -5,7 +5,7 @@
 // question without its grab, and the main window open to clicks while the
 // question still waits for its answer.
 //
-//   remember_grab_holder(popup);   // just before popup takes the grab
+//   remember_grab_holder(popup, tk::Widget::root());  // before popup is shown and takes the grab
 //   tk::grab_set(popup);
 //   ...
 //   give_grab_back(popup);         // the usual way out: focus and grab go back...
@@ -18,13 +18,35 @@
 // while another took over from it hands what it took over to that one, which
 // gives it back in its turn. Only a taker that holds the grab (or leaves it to
 // nobody) gives it back: a grab someone else took meanwhile is theirs.
+//
+// Under a window manager the taker holding the grab must also be the top of
+// the program's windows, whatever the operator clicks: a window manager
+// raises the window it is clicked on, and a box hidden under a pad that takes
+// no input while the box holds the grab looks like a hung program. Only a
+// transient stays above its master, so each taker is made transient for the
+// taker below it (the one holding the grab when it came), else for the window
+// it opens over; when a taker goes, those transient for it become transient
+// for its own master (the toolkit would drop their hint, and they would sink
+// under the next window clicked). A transient follows its master: while the
+// main window is iconified, a taker that comes shows with it when it is back.
 // Main thread only.
 #include "tk/Widget.h"
 
-// Remembers, for `taker`, who holds the grab now (and how: local or global)
-// and where the focus is. Call it before every grab the taker takes over from
-// someone; a second call for the same taker keeps the first record.
-void remember_grab_holder(const tk::Widget& taker);
+// Remembers, for `taker` (a toplevel), who holds the grab now (and how: local
+// or global) and where the focus is, and makes taker transient for the
+// toplevel of the taker holding the grab, else for `over`'s toplevel (the
+// main window, a box's parent); not for a window withdrawn for good, under
+// which it would never show. Call it once the toplevel exists and before it
+// is shown, so that the window manager knows its master when it maps it, and
+// before every grab the taker takes over from someone; a second call for the
+// same taker keeps the first record.
+void remember_grab_holder(const tk::Widget& taker, const tk::Widget& over);
+
+// The toolkit's ::tk::PlaceWindow shows a window whatever its master: call this
+// after it, so that a taker whose master is off the screen (the main window
+// iconified) waits for it, as any transient does. Shown alone, the window
+// manager would not stack it as the transient of a master it does not manage.
+void keep_with_master(const tk::Widget& taker);
 
 // Gives the grab and the focus back, as remembered for `taker`, if taker is
 // the one holding the grab (or nobody is). Call it before destroying taker;

@@ -91,8 +91,10 @@ void build(const tk::Widget& w, const BoxOptions& options, const std::vector<std
     tk::wm({"title", w, options.title.empty() ? std::string(" ") : options.title});
     tk::wm({"iconname", w, "Dialog"});
     tk::wm({"protocol", w, "WM_DELETE_WINDOW", cb.close_request});
-    if (tk::winfo_int("viewable", tk::Widget(tk::winfo("toplevel", tk::Widget(parent)).str())) == 1)
-        tk::wm({"transient", w, parent});
+    // The grab and focus of what is below (another box, a popup, a file
+    // dialog) go back to it when this box goes, however it goes; and the box
+    // stands above it, or above its parent, before it is shown.
+    remember_grab_holder(w, tk::Widget(parent));
     tk::wm({"attributes", w, "-type", "dialog"});
 
     const tk::Widget bottom(w.path() + ".bot");
@@ -135,6 +137,7 @@ void build(const tk::Widget& w, const BoxOptions& options, const std::vector<std
     }, false, tk::F_WIDGET);
     cb.escape = tk::bind(w, "<Escape>", [&box](const tk::Event&) { box.settle(box.nothing); }, false, tk::NO_FIELDS);
     tk::call({"::tk::PlaceWindow", w, "widget", parent});
+    keep_with_master(w);
 }
 
 }  // namespace
@@ -155,9 +158,6 @@ std::string ask_box(const BoxOptions& options) {
         w.destroy();
         throw;
     }
-    // The grab and focus of what is below (another box, a popup, a file
-    // dialog) go back to it when this box goes, however it goes.
-    remember_grab_holder(w);
     try {
         tk::grab_set(w);
     } catch (const tk::Error&) {

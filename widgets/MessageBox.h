@@ -5,7 +5,9 @@
 // processing pass, the close box...) would take the first one down and hand
 // it its own answer. Ours stack instead: a later box stands above the one
 // that waits, takes the grab, and gives it back when answered; the first
-// stays up until the operator answers it.
+// stays up until the operator answers it. Under a window manager the box
+// holding the grab stays the top of the program's windows, whatever is
+// clicked (see GrabHandover.h).
 //
 //   const std::string a = ask_box({.title = "Download", .message = "Save the ones on the PC first?",
 //                                  .icon = BOX_QUESTION, .buttons = {"yes", "no", "cancel"},

@@ -264,6 +264,57 @@ TEST(CustomPopupTest, TakersGoingInAnyOrderLeaveTheGrabWithTheQuestionBelow) {
     EXPECT_EQ(tk::grab_current(), "");
 }
 
+// Under a window manager only a transient stays above the window it is
+// transient for, whatever is clicked: each taker is transient for the one
+// below it, and however a popup goes, the box above it becomes transient for
+// the popup's own master (the toolkit drops the master of a window whose
+// master is destroyed).
+TEST(CustomPopupTest, EachTakerIsTransientForTheOneBelowAndForThatOnesMasterOnceItGoes) {
+    const auto master_of = [](const tk::Widget& w) { return tk::wm({"transient", w}).str(); };
+    const struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<ConnectionPopup>&)> go;
+    } cases[] = {
+        {"its own close", [](auto& p) { p->_close(); }},
+        {"its close button", [](auto& p) { wtest::close_box(p->popup); }},
+        {"its object gone", [](auto& p) { p.reset(); }},
+        {"its window destroyed from elsewhere", [](auto& p) { tk::call({"destroy", p->popup}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TkDialogs dialogs;
+        std::string question, question_over, popup_path, popup_over, info_over, info_over_after;
+        std::unique_ptr<ConnectionPopup> popup;
+        tk::Timer ask_info;
+        Operator on_question("Delete All Reports?", [&](const tk::Widget& box) {
+            question = box.path();
+            question_over = master_of(box);
+            popup = std::make_unique<ConnectionPopup>();
+            popup->open();
+            ASSERT_TRUE(wtest::wait_viewable(popup->popup));
+            popup_path = popup->popup.path();
+            popup_over = master_of(popup->popup);
+            // Asked as the processing pass asks, from inside the question's loop.
+            ask_info = tk::after(0, [&, box] {
+                dialogs.show_info("Info", "Download completed!");
+                tk::Widget(box.path() + ".no").call({"invoke"});
+            });
+        });
+        Operator on_info("Info", [&](const tk::Widget& info) {
+            info_over = master_of(info);
+            c.go(popup);
+            tk::test::pump();
+            info_over_after = master_of(info);
+            tk::Widget(info.path() + ".ok").call({"invoke"});
+        });
+        EXPECT_EQ(dialogs.ask_yes_no("Delete All Reports?", "Are you sure?"), ANSWER_NO);
+        EXPECT_EQ(question_over, ".") << "the question stands above its parent";
+        EXPECT_EQ(popup_over, question) << "the popup stands above the question";
+        EXPECT_EQ(info_over, popup_path) << "the box stands above the popup";
+        EXPECT_EQ(info_over_after, question) << "and above the question once the popup has gone";
+    }
+}
+
 class ConnectionPopupTest : public ::testing::Test {
 protected:
     void SetUp() override { ConnectionPopup::set_last_ip("127.0.0.1"); }
