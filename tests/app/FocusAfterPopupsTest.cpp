@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/app/DesktopWindows.h"
 #include "tests/app/LiveProgram.h"
 #include "tests/support/tk/DisplayFocusRecord.h"
 #include "tests/support/wm/WindowManager.h"
@@ -29,15 +30,6 @@ namespace {
 constexpr const char* ROW_VARIABLE = "MARVANE_FOCUS_ROW";
 constexpr int PROGRAMS_TAB = 2;
 constexpr int REPORTS_TAB = 1;
-
-struct Rect {
-    int x, y, width, height;
-};
-
-Rect on_screen(const tk::Widget& w) {
-    return {tk::winfo_int("rootx", w), tk::winfo_int("rooty", w), tk::winfo_int("width", w),
-            tk::winfo_int("height", w)};
-}
 
 // The widget under screen point (x, y), or none.
 std::optional<tk::Widget> under(int x, int y) {
@@ -78,25 +70,6 @@ std::optional<std::pair<int, int>> spot_of(const tk::Widget& inside, bool any_wi
             if (within(*w, inside) && (any_widget || is_quiet(*w))) return std::make_pair(x, y);
         }
     return std::nullopt;
-}
-
-// The widget named `name` inside w, at any depth.
-std::optional<tk::Widget> descendant(const tk::Widget& w, const std::string& name) {
-    for (const tk::Obj& child : tk::call({"winfo", "children", w}).to_list()) {
-        const tk::Widget c(child.str());
-        if (tk::winfo("name", c).str() == name) return c;
-        if (auto deeper = descendant(c, name)) return deeper;
-    }
-    return std::nullopt;
-}
-
-// The toplevel holding the grab, once it is on the screen.
-std::optional<tk::Widget> grab_holder() {
-    const std::string grab = tk::grab_current();
-    if (grab.empty()) return std::nullopt;
-    const tk::Widget w(grab);
-    if (tk::winfo("toplevel", w).str() != grab || tk::winfo_int("viewable", w) != 1) return std::nullopt;
-    return w;
 }
 
 // The button reading `text` inside `top`, at any depth.
@@ -163,7 +136,7 @@ struct Mouse {
     void click_in(const std::string& title) {
         click_in([title] { return shown(title); });
     }
-    void click_in_grab_holder() { click_in(grab_holder); }
+    void click_in_grab_holder() { click_in(grab_holder_shown); }
     // The pointer leaves the window holding the grab: a click on `prefer()`
     // of the main window (which the grab shuts out), else on another spot of
     // the main window, else beside the program, wherever nothing covers it.
@@ -191,7 +164,7 @@ struct Mouse {
 // After the popup went: a real click drops the list of `cbox` down (then
 // the test takes it up again).
 void list_drops_down(Mouse& m, std::function<tk::Widget()> cbox) {
-    m.step([] { return !grab_holder(); });
+    m.step([] { return !grab_holder_shown(); });
     m.click_on(cbox);
     m.step([cbox] {
         const tk::Widget list(cbox().path() + ".popdown");
@@ -227,7 +200,7 @@ void unit_downloads(Program& p) {
 
 void request_close_of_grab_holder(Program& p) {
     p.hands.steps.emplace_back([] {
-        const auto holder = grab_holder();
+        const auto holder = grab_holder_shown();
         if (holder) tk::test::request_close(*holder);
         return holder.has_value();
     });
@@ -256,7 +229,7 @@ Row pad(const char* name, GuiWdg GuiPrgs::*field, bool esc_on_screen) {
                 m.click_beside([&p] { return program_selector(p); });
                 if (!esc_on_screen) return request_close_of_grab_holder(p);
                 m.click([]() -> Mouse::Spot {
-                    const auto holder = grab_holder();
+                    const auto holder = grab_holder_shown();
                     if (!holder) return std::nullopt;
                     const auto esc = descendant(*holder, "esc");
                     if (!esc) return Mouse::failed("the pad has no ESC key");
