@@ -89,11 +89,6 @@ void answered_in_turn(Program& p, const std::string& below, const std::string& a
     p.hands.steps.emplace_back([below] { return !is_up(below); });
 }
 
-// The test's own end of a row whose program goes on.
-void end_here(Program& p) {
-    expect(p, [] { tk::call({"destroy", "."}); });
-}
-
 // The forms hold an edit nobody saved; autosave points at a folder that is
 // gone, so closing has a question to ask.
 void edited_and_autosave_failing(Program& p) {
@@ -162,7 +157,7 @@ const std::vector<Row>& rows() {
                  EXPECT_TRUE(p.gui()._flag_connected_curr);
                  EXPECT_FALSE(shown("Export to file")) << "nobody asked to save";
              });
-             end_here(p);
+             p.hands.end_program();
          },
          false,
          [](Program& p) {
@@ -215,7 +210,7 @@ const std::vector<Row>& rows() {
                  EXPECT_TRUE(p.gui()._flag_connected_curr) << "the close was answered No: still connected";
                  EXPECT_TRUE(shown(kTitle));
              });
-             end_here(p);
+             p.hands.end_program();
          },
          false,
          [](Program& p) {
@@ -246,7 +241,7 @@ const std::vector<Row>& rows() {
                              press_now("Connected", "no");
                          });
                          expect(p, [&p] { EXPECT_TRUE(p.gui()._flag_connected_curr); });
-                         end_here(p);
+                         p.hands.end_program();
                      },
                      false, [](Program&) {}});
         // Reports > Delete waits while a box of the pass comes and goes.
@@ -267,7 +262,7 @@ const std::vector<Row>& rows() {
                              expect(p, [&p, yes] {
                                  EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), yes ? 0u : 2u);
                              });
-                             end_here(p);
+                             p.hands.end_program();
                          },
                          false, [](Program&) {}});
         }
@@ -301,7 +296,7 @@ const std::vector<Row>& rows() {
                              EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), 1u) << "deleted unasked";
                              EXPECT_EQ(p.gui().prgs_obj->_textvar_descr.get(), "PRG5") << "the download was used";
                          });
-                         end_here(p);
+                         p.hands.end_program();
                      },
                      false, [](Program&) {}});
         // ... and while the worker's outcome box comes and goes.
@@ -318,7 +313,7 @@ const std::vector<Row>& rows() {
                              EXPECT_EQ(p.gui().table_obj->_permanent_rows.size(), 1u) << "deleted unasked";
                              EXPECT_FALSE(p.gui()._flag_connected_curr);
                          });
-                         end_here(p);
+                         p.hands.end_program();
                      },
                      false, [](Program&) {}});
         return t;

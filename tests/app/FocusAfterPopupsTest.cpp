@@ -174,13 +174,6 @@ void list_drops_down(Mouse& m, std::function<tk::Widget()> cbox) {
     });
 }
 
-void end_here(Program& p) {
-    p.hands.steps.emplace_back([] {
-        tk::call({"destroy", "."});
-        return true;
-    });
-}
-
 // Steps of the unit: it introduces itself; once the download's progress
 // popup is up (not the question of that title), it sends its configuration.
 void unit_answers(Program& p) {
@@ -337,7 +330,7 @@ void play(const Row& row) {
     ASSERT_NO_FATAL_FAILURE(row.before(p));
     row.steps(p, m);
     list_drops_down(m, [&p, &row] { return row.cbox(p); });
-    end_here(p);
+    p.hands.end_program();
     p.run_steps(row.open ? std::function<void()>([&] { row.open(p); }) : nullptr);
     EXPECT_EQ(watch.gone_while_named(), std::vector<std::string>{})
         << "the toolkit's focus went on naming these windows after they were destroyed";

@@ -203,13 +203,6 @@ struct Desk {
         wait_for([path] { return !tk::Widget(*path).exists(); }, taker.name + " did not close");
     }
 
-    void end() {
-        step([] {
-            tk::call({"destroy", "."});
-            return true;
-        });
-    }
-
     // Whether a click at `spot` reaches the toplevel w, as the X server has
     // it now: the toolkit learns where the window manager put a window, and
     // lays out a new window's children, a little later than they happen.
@@ -416,7 +409,7 @@ void play(const Row& row) {
     ASSERT_NO_FATAL_FAILURE(main_window_full_size(d.wm));
     ASSERT_NO_FATAL_FAILURE(row.before(d.p));
     row.steps(d);
-    d.end();
+    d.p.hands.end_program();
     d.p.run_steps(nullptr);
     d.p.app.reset();
 }

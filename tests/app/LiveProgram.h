@@ -80,6 +80,13 @@ struct Operator {
             return true;
         });
     }
+    // The test's own end of a row whose program goes on: the event loop ends.
+    void end_program() {
+        steps.emplace_back([] {
+            tk::call({"destroy", "."});
+            return true;
+        });
+    }
 };
 
 // The program of one child, from its start to the end of its event loop.
