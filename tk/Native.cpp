@@ -1,5 +1,7 @@
 #include "tk/Native.h"
 
+#include <exception>
+
 #include <tcl.h>
 #include <tk.h>
 
@@ -38,7 +40,13 @@ void on_event(ClientData data, XEvent* e) {
     auto* s = static_cast<XEvents::State*>(data);
     if (e->type == DestroyNotify) s->win = nullptr;
     const std::function<void(const XEvent&)> cb = s->cb;  // the callback may end the handle
-    cb(*e);
+    // Nothing may unwind through the toolkit's C frames: a failure is reported
+    // as every callback's is.
+    try {
+        cb(*e);
+    } catch (const std::exception& ex) {
+        Interp::report_error(ex.what());
+    }
 }
 
 }  // namespace

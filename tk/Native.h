@@ -27,6 +27,8 @@ NativeWindow native_window(const Widget& w);
 
 // Hands every X event of `mask` that reaches the widget's window to `cb`
 // (Tk_CreateEventHandler) while the handle lives, or until the window dies.
+// Handlers run in the order they were made, before the window's bindings. An
+// exception escaping cb is reported (Interp::report_error), as a binding's.
 class XEvents {
 public:
     XEvents();

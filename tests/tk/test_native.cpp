@@ -1,5 +1,6 @@
 // The X side of a Tk window: its ids at once, and X event handlers that end
-// with their handle or with the window, whichever goes first.
+// with their handle or with the window, whichever goes first, and whose
+// failures are reported as every callback's.
 #include <gtest/gtest.h>
 
 #include "tests/support/tk/TkTest.h"
@@ -29,6 +30,17 @@ TEST(TkNative, WindowExistsBeforeMappingAndHandlersEndWithEitherSide) {
     top.destroy();
     EXPECT_EQ(destroys, 1);
     on_frame.reset();  // after its window: nothing left to remove, nothing touched
+}
+
+TEST(TkNative, AHandlersFailureIsReportedNotUnwoundThroughTheToolkit) {
+    const tk::test::ErrorLines errors;
+    auto top = tk::Widget::create(tk::Widget::root(), "toplevel");
+    tk::XEvents failing(top, StructureNotifyMask, [](const XEvent& e) {
+        if (e.type == MapNotify) throw tk::Error("no such master");
+    });
+    ASSERT_TRUE(tk::test::pump_until([&] { return !errors.lines().empty(); }));
+    EXPECT_NE(errors.lines().front().find("no such master"), std::string::npos) << errors.lines().front();
+    top.destroy();
 }
 
 }  // namespace
