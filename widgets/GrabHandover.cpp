@@ -1,6 +1,7 @@
 #include "widgets/GrabHandover.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tk/Command.h"
 #include "tk/Error.h"
 #include "tk/Functions.h"
+#include "tk/Native.h"
 
 namespace {
 
@@ -59,13 +61,62 @@ bool comes_back(std::string top) {
     }
 }
 
-// The toplevel t stands above: the taker below it, else `over`'s. Only a
-// taker: a menu or a toolkit dialog holding the grab is withdrawn, not
-// destroyed, when it goes, and a transient would go with it.
+// Watches on the toolkit's dialogs that takers stand above, by path. The
+// toolkit withdraws its file and folder dialogs when they end, and keeps
+// their windows for the next time.
+std::map<std::string, tk::XEvents>& dialog_watches() {
+    static std::map<std::string, tk::XEvents> watches;
+    return watches;
+}
+
+// The toolkit dialog `dialog` was unmapped. Withdrawn along with its own
+// master (the main window iconified), it comes back with it, and those
+// standing above it come back with it too. Withdrawn on its own (it ended),
+// those standing above it would be withdrawn with it, and one of them holds
+// the grab: they stand above its own master instead, before the toolkit acts
+// on the unmap for them, so they never leave the screen.
+void dialog_unmapped(const std::string& dialog) {
+    const std::string master = tk::wm({"transient", dialog}).str();
+    if (!master.empty() && tk::winfo_int("ismapped", tk::Widget(master)) == 0) return;
+    for (const auto& above : takers()) {
+        if (above->master != dialog) continue;
+        above->master = master;
+        if (tk::Widget(above->taker).exists()) tk::wm({"transient", above->taker, master});
+    }
+}
+
+// Called before the first taker is made transient for `dialog`: the watch
+// must see the unmap before the toolkit's own handler for that transient,
+// and handlers run in the order they were made.
+void watch_dialog(const std::string& dialog) {
+    auto& watches = dialog_watches();
+    if (watches.count(dialog) != 0) return;
+    watches.emplace(dialog, tk::XEvents(tk::Widget(dialog), StructureNotifyMask, [dialog](const XEvent& e) {
+                        if (e.type == UnmapNotify) {
+                            dialog_unmapped(dialog);
+                        } else if (e.type == DestroyNotify) {
+                            dialog_watches().erase(dialog);
+                        }
+                    }));
+}
+
+// A toolkit dialog (a file or folder dialog) that holds the grab: a toplevel
+// of the toolkit's that the window manager stacks, unlike a menu.
+bool is_toolkit_dialog(const std::string& top) {
+    return top != "." && find_taker(top) == takers().end() && tk::wm({"overrideredirect", top}).to_int() == 0;
+}
+
+// The toplevel t stands above: the taker or toolkit dialog below it, else
+// `over`'s. A menu holding the grab has a global grab that keeps clicks
+// from the window manager, and is not stacked by it.
 std::string master_for(const Taken& t, const tk::Widget& over) {
     if (!t.holder.empty()) {
         const std::string below = tk::winfo("toplevel", tk::Widget(t.holder)).str();
         if (find_taker(below) != takers().end()) return below;
+        if (is_toolkit_dialog(below)) {
+            watch_dialog(below);
+            return below;
+        }
     }
     return tk::winfo("toplevel", over).str();
 }

@@ -21,22 +21,27 @@
 //
 // Under a window manager the taker holding the grab must also be the top of
 // the program's windows, whatever the operator clicks: a window manager
-// raises the window it is clicked on, and a box hidden under a pad that takes
-// no input while the box holds the grab looks like a hung program. Only a
-// transient stays above its master, so each taker is made transient for the
-// taker below it (the one holding the grab when it came), else for the window
-// it opens over; when a taker goes, those transient for it become transient
-// for its own master (the toolkit would drop their hint, and they would sink
-// under the next window clicked). A transient follows its master: while the
-// main window is iconified, a taker that comes shows with it when it is back.
-// Main thread only.
+// raises the window it is clicked on, and a box hidden under a pad or a file
+// dialog that takes no input while the box holds the grab looks like a hung
+// program. Only a transient stays above its master, so each taker is made
+// transient for the window below it (the taker or the toolkit's file or
+// folder dialog holding the grab when it came), else for the window it opens
+// over; when a taker goes, those transient for it become transient for its
+// own master (the toolkit would drop their hint, and they would sink under
+// the next window clicked). The toolkit withdraws its dialogs when they end,
+// and a transient is withdrawn with its master: a taker above a dialog
+// withdrawn on its own stands above the dialog's master from then on, and
+// never leaves the screen. A transient follows its master when the main
+// window is iconified: a taker that comes meanwhile, or that was up, shows
+// with it when it is back. Main thread only.
 #include "tk/Widget.h"
 
 // Remembers, for `taker` (a toplevel), who holds the grab now (and how: local
 // or global) and where the focus is, and makes taker transient for the
-// toplevel of the taker holding the grab, else for `over`'s toplevel (the
-// main window, a box's parent); not for a window withdrawn for good, under
-// which it would never show. Call it once the toplevel exists and before it
+// toplevel of the taker or toolkit dialog holding the grab (not a menu, which
+// the window manager does not stack), else for `over`'s toplevel (the main
+// window, a box's parent); not for a window withdrawn for good, under which
+// it would never show. Call it once the toplevel exists and before it
 // is shown, so that the window manager knows its master when it maps it, and
 // before every grab the taker takes over from someone; a second call for the
 // same taker keeps the first record.

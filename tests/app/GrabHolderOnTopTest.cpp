@@ -1,13 +1,14 @@
 // Under a window manager, whatever holds the grab is the top of the program's
 // windows, whatever the operator clicks. The window manager raises the window
-// it is clicked on; a box holding the grab that goes under a pad, a popup or
-// another box (none of which takes input meanwhile) leaves a program that
-// looks hung. Each row stacks boxes and popups as the operator and the unit
-// bring them in the whole program (the real worker, the fake unit, the real
-// boxes), under openbox on its process's own X server; with the server's own
-// pointer it clicks a part of every window below the one holding the grab that
-// shows, and the main window, and answers that one with a click on its
-// button. A row runs in a process of its own: it ends the program.
+// it is clicked on; a box holding the grab that goes under a pad, a popup,
+// another box or the toolkit's file dialog (none of which takes input
+// meanwhile) leaves a program that looks hung. Each row stacks boxes, popups
+// and file dialogs as the operator and the unit bring them in the whole
+// program (the real worker, the fake unit, the real boxes and dialogs), under
+// openbox on its process's own X server; with the server's own pointer it
+// clicks a part of every window below the one holding the grab that shows,
+// and the main window, and answers that one with a click on its button. A
+// row runs in a process of its own: it ends the program.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -49,6 +50,16 @@ Taker popup(const std::string& title) {
                 return tk::winfo("class", w).str() == "Toplevel" && tk::wm({"title", w}).str() == title;
             }};
 }
+
+// The toolkit's file dialog titled `title`. It holds the grab as a box does;
+// when it ends, the toolkit withdraws it instead of destroying it.
+Taker file_dialog(const std::string& title) {
+    return {"the file dialog \"" + title + "\"", [title](const tk::Widget& w) {
+                return tk::winfo("class", w).str() == "TkFDialog" && tk::wm({"title", w}).str() == title;
+            }};
+}
+
+const Taker kExportDialog = file_dialog("Export to file");
 
 const Taker kKeyboardPad{"the keyboard pad", [](const tk::Widget& w) {
                              return tk::winfo("class", w).str() == "Toplevel" && descendant(w, "a").has_value();
@@ -113,23 +124,27 @@ struct Desk {
         });
     }
 
+    // Which windows below the one holding the grab are clicked.
+    enum class Below { every_window, main_window };
+
     // `taker` comes up holding the grab, and stays the top whatever is
     // clicked below it.
-    void comes(const Taker& taker) {
+    void comes(const Taker& taker, Below clicked = Below::every_window) {
         wait_for(
             [this, taker] {
                 const auto w = holder_if(taker);
                 return w && wm.stacking_place(window_id(*w)) >= 0;
             },
             taker.name + " never came up holding the grab");
-        clicks_below(taker);
+        clicks_below(taker, clicked);
     }
 
     // The one holding the grab is the top of the stacking once it is up, and
-    // after a click on a part that shows of every window below it, and on the
-    // main window; it still holds the grab. One click a step: the toolkit
-    // catches up with the window manager in between.
-    void clicks_below(const Taker& taker) {
+    // after a click on a part that shows of every window below it (or, asked
+    // for the main window, of that one alone) and on the main window; it
+    // still holds the grab. One click a step: the toolkit catches up with the
+    // window manager in between.
+    void clicks_below(const Taker& taker, Below clicked = Below::every_window) {
         struct Clicks {
             bool started = false;
             std::optional<tk::Widget> holder;
@@ -137,18 +152,20 @@ struct Desk {
             Deadline deadline;
         };
         auto c = std::make_shared<Clicks>();
-        step([this, taker, c] {
+        step([this, taker, clicked, c] {
             if (!c->started) {
                 c->started = true;
                 c->holder = holder_if(taker);
                 if (!c->holder) {
-                    ADD_FAILURE() << taker.name << " does not hold the grab";
+                    ADD_FAILURE() << taker.name << " does not hold the grab on the screen; the grab is held by "
+                                  << grab_text();
                     return true;
                 }
                 EXPECT_TRUE(wm.settle());
                 EXPECT_TRUE(on_top(*c->holder)) << taker.name << " came up under another window; " << stacking_text(wm);
                 for (const tk::Widget& w : program_windows())
-                    if (!(w == *c->holder) && !(w == tk::Widget::root())) c->below.push_back(w);
+                    if (clicked == Below::every_window && !(w == *c->holder) && !(w == tk::Widget::root()))
+                        c->below.push_back(w);
                 c->below.push_back(tk::Widget::root());
             }
             if (!c->holder || c->below.empty()) return true;
@@ -170,22 +187,52 @@ struct Desk {
         });
     }
 
-    // A click on the button `button` of the box holding the grab answers it.
+    // A click on the button `button` of the box or dialog holding the grab
+    // answers it: the box goes, the toolkit's dialog is withdrawn.
     void answers(const Taker& taker, const std::string& button) {
         auto path = std::make_shared<std::string>();
+        auto pressed = std::make_shared<std::string>();
         wait_for(
-            [this, taker, button, path] {
+            [this, taker, button, path, pressed] {
                 const auto holder = holder_if(taker);
                 if (!holder) return false;
+                const auto b = descendant(*holder, button);
+                if (!b) return false;
                 *path = holder->path();
-                return clicked(tk::Widget(*path + "." + button));
+                *pressed = b->path();
+                return clicked(*b);
             },
             "the button " + button + " of " + taker.name + " never showed to be clicked");
-        wait_for([path] { return !tk::Widget(*path).exists(); },
+        wait_for([path] { return !tk::Widget(*path).exists() || tk::winfo_int("viewable", tk::Widget(*path)) == 0; },
                  "a click on the button " + button + " of " + taker.name + " did not answer it",
-                 [path, button] {
-                     tk::call({*path + "." + button, "invoke"});
-                 });
+                 [pressed] { tk::call({*pressed, "invoke"}); });
+    }
+
+    // A real click on the close button that the window manager draws on the
+    // frame of `window`, while `taker` holds the grab above it: the click
+    // raises the window, and taker stays the top, holding the grab.
+    void clicks_close_button(const Taker& window, const Taker& taker) {
+        auto deadline = std::make_shared<Deadline>();
+        step([this, window, taker, deadline] {
+            std::optional<tk::Widget> w;
+            for (const tk::Widget& top : program_windows())
+                if (window.is(top)) w = top;
+            const auto holder = holder_if(taker);
+            const auto spot = w ? wm.close_button(window_id(*w)) : std::nullopt;
+            const bool shows = spot && holder && !frame_on_screen(*holder).holds(spot->first, spot->second, 2);
+            if (!shows) {
+                if (!deadline->passed()) return false;
+                ADD_FAILURE() << "the close button of " << window.name << " never showed to be clicked above "
+                              << taker.name << "; " << stacking_text(wm);
+                return true;
+            }
+            pointer.click(spot->first, spot->second);
+            EXPECT_TRUE(wm.settle()) << "the window manager did not answer after the click";
+            EXPECT_TRUE(on_top(*holder)) << "after a click on the close button of " << window.name << ", "
+                                         << taker.name << " is not the top; " << stacking_text(wm);
+            EXPECT_EQ(tk::grab_current(), holder->path()) << "after a click on the close button of " << window.name;
+            return true;
+        });
     }
 
     // The popup `taker`, holding the grab or below the one holding it, goes
@@ -279,6 +326,22 @@ void close_asked(Desk& d) {
     d.comes(box(kCloseQuestion));
 }
 
+// Configuration > Export to file: the toolkit's file dialog comes up holding
+// the grab; the operator then asks to close the program over it, and the
+// question comes above the dialog.
+void close_asked_over_export(Desk& d) {
+    d.then([] { invoke("Configuration", "Export to file"); });
+    d.comes(kExportDialog);
+    close_asked(d);
+}
+
+tk::Widget export_dialog() {
+    for (const tk::Obj& child : tk::call({"winfo", "children", "."}).to_list())
+        if (tk::winfo("class", tk::Widget(child.str())).str() == "TkFDialog") return tk::Widget(child.str());
+    ADD_FAILURE() << "no file dialog";
+    return tk::Widget::root();
+}
+
 // The unit connects while the main window is iconified. The box waits for
 // the main window, as a transient does, and comes back with it, above it.
 void connected_while_iconified(Desk& d) {
@@ -298,6 +361,36 @@ void connected_while_iconified(Desk& d) {
     });
     d.then([] { tk::wm({"deiconify", tk::Widget::root()}); });
     d.comes(box("Connected"));
+}
+
+// The close question over Export's file dialog, the main window iconified
+// and restored; below the question, `clicked` is clicked each time.
+void iconified_and_restored_over_export(Desk& d, Desk::Below clicked) {
+    d.then([] { invoke("Configuration", "Export to file"); });
+    d.comes(kExportDialog);
+    d.then([] { tk::test::request_close(tk::Widget::root()); });
+    d.comes(box(kCloseQuestion), clicked);
+    d.then([] { tk::wm({"iconify", tk::Widget::root()}); });
+    d.wait_for(
+        [] {
+            const std::string grab = tk::grab_current();
+            return tk::winfo_int("ismapped", tk::Widget::root()) == 0 &&
+                   tk::winfo_int("ismapped", export_dialog()) == 0 && !grab.empty() &&
+                   tk::winfo_int("ismapped", tk::Widget(grab)) == 0;
+        },
+        "the main window was iconified, but the file dialog or the question still shows");
+    d.then([] { tk::wm({"deiconify", tk::Widget::root()}); });
+    d.comes(box(kCloseQuestion), clicked);
+    d.answers(box(kCloseQuestion), "no");
+    d.comes(kExportDialog);
+    d.answers(kExportDialog, "cancel");
+}
+
+// The last report's autosave has failed: a close asks first.
+void autosave_failed(Program& p) {
+    p.connect_declining();
+    p.tighten();
+    fs::remove_all(p.autosave.path);
 }
 
 // Connecting again, with Programs & Settings shown: a double click on
@@ -370,12 +463,7 @@ const std::vector<Row>& rows() {
          }},
         // The toolkit drops the master of a window whose master is destroyed:
         // the question must not lose its place with the popup below it.
-        {"the download's progress goes under the close question",
-         [](Program& p) {
-             p.connect_declining();
-             p.tighten();
-             fs::remove_all(p.autosave.path);
-         },
+        {"the download's progress goes under the close question", autosave_failed,
          [](Desk& d) {
              d.then([] { invoke("Actions", "Download"); });
              d.comes(popup("Download"));
@@ -398,6 +486,44 @@ const std::vector<Row>& rows() {
              d.answers(box("Connected"), "no");
              keyboard_pad_works_and_closes(d);
          }},
+        // The toolkit's file dialog waits in an event loop of its own, where
+        // the close request is handled: the question comes over the dialog,
+        // which the window manager would otherwise raise above it.
+        {"the close question over Export's file dialog", autosave_failed,
+         [](Desk& d) {
+             close_asked_over_export(d);
+             d.answers(box(kCloseQuestion), "no");
+             d.comes(kExportDialog);
+             d.answers(kExportDialog, "cancel");
+         }},
+        // The close button is the dialog's Cancel: it ends the dialog once the
+        // question is answered.
+        {"the close question over Export's file dialog, whose close button is clicked", autosave_failed,
+         [](Desk& d) {
+             close_asked_over_export(d);
+             d.clicks_close_button(kExportDialog, box(kCloseQuestion));
+             d.answers(box(kCloseQuestion), "no");
+             d.wait_for([] { return tk::winfo_int("viewable", export_dialog()) == 0; },
+                        "the file dialog closed by its close button did not go once the question was answered");
+         }},
+        // The toolkit withdraws a file dialog when it ends: the question must
+        // neither go nor hide with it.
+        {"the close question over Export's file dialog, which is withdrawn", autosave_failed,
+         [](Desk& d) {
+             close_asked_over_export(d);
+             d.then([] { tk::wm({"withdraw", export_dialog()}); });
+             d.wait_for([] { return tk::winfo_int("ismapped", export_dialog()) == 0; },
+                        "the file dialog was not withdrawn");
+             d.clicks_below(box(kCloseQuestion));
+             d.answers(box(kCloseQuestion), "no");
+         }},
+        // Both go with the main window and come back with it, the question on
+        // top; the main window is the one clicked.
+        {"the close question over Export's file dialog while the main window is iconified", autosave_failed,
+         [](Desk& d) { iconified_and_restored_over_export(d, Desk::Below::main_window); }},
+        // The same, with the dialog clicked too once they are back.
+        {"the close question over Export's file dialog while the main window is iconified, the dialog clicked",
+         autosave_failed, [](Desk& d) { iconified_and_restored_over_export(d, Desk::Below::every_window); }},
     };
     return table;
 }

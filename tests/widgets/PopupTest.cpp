@@ -315,6 +315,65 @@ TEST(CustomPopupTest, EachTakerIsTransientForTheOneBelowAndForThatOnesMasterOnce
     }
 }
 
+// The toolkit's file dialog holding the grab is the window below for a box
+// that comes over it (the close question, asked while the dialog waits). The
+// toolkit withdraws its dialogs when they end instead of destroying them, and
+// would withdraw the box along with it: the box holding the grab stands above
+// the dialog's own master instead, and stays on the screen.
+TEST(CustomPopupTest, ABoxOverAFileDialogStandsAboveItAndAboveItsMasterOnceItIsWithdrawn) {
+    // The toolkit makes its dialog transient only for a parent on the screen.
+    ASSERT_TRUE(wtest::wait_viewable(tk::Widget::root()));
+    const auto master_of = [](const tk::Widget& w) { return tk::wm({"transient", w}).str(); };
+    TkDialogs dialogs;
+    std::string dialog, box_path, box_over, box_over_after, grab_after;
+    int box_mapped_after = -1;
+    tk::Timer ask;
+    Operator on_dialog("Export to file", [&](const tk::Widget& d) {
+        dialog = d.path();
+        // Asked as the close request is, from inside the dialog's loop.
+        ask = tk::after(0, [&] {
+            EXPECT_EQ(dialogs.ask_yes_no("Autosave", "Close anyway?", "."), ANSWER_NO);
+            tk::Widget(dialog + ".contents.f2.cancel").call({"invoke"});
+        });
+    });
+    Operator on_box("Autosave", [&](const tk::Widget& box) {
+        box_path = box.path();
+        box_over = master_of(box);
+        tk::wm({"withdraw", dialog});
+        box_over_after = master_of(box);
+        box_mapped_after = tk::winfo_int("ismapped", box);
+        grab_after = tk::grab_current();
+        tk::Widget(box.path() + ".no").call({"invoke"});
+    });
+    FileDialogOptions options;
+    options.title = "Export to file";
+    options.parent = ".";
+    EXPECT_EQ(dialogs.ask_save_filename(options), "");
+    EXPECT_EQ(box_over, dialog) << "the box stands above the dialog";
+    EXPECT_EQ(box_over_after, ".") << "and above the dialog's master once the dialog is withdrawn";
+    EXPECT_EQ(box_mapped_after, 1) << "the box stays on the screen";
+    EXPECT_EQ(grab_after, box_path) << "and holds the grab";
+}
+
+// A posted menu holding the grab is no window below: the window manager does
+// not stack it, and it goes as soon as it is done with.
+TEST(CustomPopupTest, ABoxOverAPostedMenuStandsAboveItsParent) {
+    const tk::Widget menu = tk::Widget::create(tk::Widget::root(), "menu", {"-tearoff", 0});
+    menu.call({"add", "command", "-label", "Export to file"});
+    tk::call({"tk_popup", menu, 40, 40});
+    ASSERT_TRUE(tk::test::pump_until([&] { return tk::grab_current() == menu.path(); }));
+    TkDialogs dialogs;
+    std::string box_over;
+    Operator on_box("Autosave", [&](const tk::Widget& box) {
+        box_over = tk::wm({"transient", box}).str();
+        tk::Widget(box.path() + ".no").call({"invoke"});
+    });
+    EXPECT_EQ(dialogs.ask_yes_no("Autosave", "Close anyway?", "."), ANSWER_NO);
+    EXPECT_EQ(box_over, ".");
+    tk::call({"::tk::MenuUnpost", menu});
+    menu.destroy();
+}
+
 class ConnectionPopupTest : public ::testing::Test {
 protected:
     void SetUp() override { ConnectionPopup::set_last_ip("127.0.0.1"); }

@@ -98,6 +98,26 @@ std::string managing_wm(Display* d) {
     return utf8_property(d, check[0], "_NET_WM_NAME");
 }
 
+Window parent_of(Display* d, Window w) {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return 0;
+    if (kids) XFree(kids);
+    return parent;
+}
+
+std::vector<Window> children_of(Display* d, Window w) {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    std::vector<Window> out;
+    if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return out;
+    if (kids) {
+        out.assign(kids, kids + n);
+        XFree(kids);
+    }
+    return out;
+}
+
 std::string file_text(const std::filesystem::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -260,22 +280,56 @@ std::vector<unsigned long> WindowManager::stacking() {
     return window_list(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING");
 }
 
-int WindowManager::stacking_place(unsigned long window) {
-    const std::vector<unsigned long> clients = stacking();
-    if (clients.empty()) return -1;
+unsigned long WindowManager::_managed(unsigned long window, const std::vector<unsigned long>& clients) {
+    if (clients.empty()) return 0;
     Display* d = dpy(_display);
     // A toolkit toplevel lies inside a wrapper window of the toolkit's, which
     // is the one openbox manages.
     for (Window w = window; w != 0 && w != DefaultRootWindow(d);) {
-        const auto it = std::find(clients.begin(), clients.end(), w);
-        if (it != clients.end()) return static_cast<int>(it - clients.begin());
-        Window root = 0, parent = 0, *kids = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return -1;
-        if (kids) XFree(kids);
-        w = parent;
+        if (std::find(clients.begin(), clients.end(), w) != clients.end()) return w;
+        w = parent_of(d, w);
     }
-    return -1;
+    return 0;
+}
+
+int WindowManager::stacking_place(unsigned long window) {
+    const std::vector<unsigned long> clients = stacking();
+    const unsigned long managed = _managed(window, clients);
+    if (managed == 0) return -1;
+    const auto it = std::find(clients.begin(), clients.end(), managed);
+    return it == clients.end() ? -1 : static_cast<int>(it - clients.begin());
+}
+
+std::optional<std::pair<int, int>> WindowManager::close_button(unsigned long window) {
+    const unsigned long managed = _managed(window, stacking());
+    if (managed == 0) return std::nullopt;
+    Display* d = dpy(_display);
+    const Window root = DefaultRootWindow(d);
+    // Openbox's frame is the child of the root that holds the managed window;
+    // its title bar is the strip above the window.
+    Window frame = managed;
+    for (Window up = parent_of(d, frame); up != 0 && up != root; up = parent_of(d, up)) frame = up;
+    int wx = 0, wy = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, managed, root, 0, 0, &wx, &wy, &child);
+    // The title's buttons are small squares on the screen above the window.
+    std::optional<std::pair<int, int>> best;
+    std::vector<Window> todo{frame};
+    while (!todo.empty()) {
+        const Window w = todo.back();
+        todo.pop_back();
+        const std::vector<Window> kids = children_of(d, w);
+        todo.insert(todo.end(), kids.begin(), kids.end());
+        XWindowAttributes a;
+        if (w == frame || !XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) continue;
+        if (a.width != a.height || a.width < 6 || a.width > 40) continue;
+        int x = 0, y = 0;
+        XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+        if (y + a.height > wy) continue;
+        const std::pair<int, int> middle{x + a.width / 2, y + a.height / 2};
+        if (!best || middle.first > best->first) best = middle;
+    }
+    return best;
 }
 
 RealPointer::RealPointer() : _display(nullptr) {

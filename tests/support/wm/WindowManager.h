@@ -16,8 +16,10 @@
 // raises) and a home folder inside the test's own; it ends with this object,
 // and the windows go back to the bare server.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 class WindowManager {
@@ -40,9 +42,16 @@ public:
     // The place in stacking() of the managed window that holds `window` (a
     // toplevel's "winfo id"), or -1 when openbox does not manage it.
     int stacking_place(unsigned long window);
+    // The middle of the close button that openbox draws in the title bar of
+    // the managed window holding `window`, in the screen's coordinates; none
+    // while openbox does not manage it. With the packaged title layout
+    // ("NLIMC") the close button is the title's rightmost button.
+    std::optional<std::pair<int, int>> close_button(unsigned long window);
 
 private:
     void _stop();
+    // The window openbox manages that holds `window`, from `clients`; 0: none.
+    unsigned long _managed(unsigned long window, const std::vector<unsigned long>& clients);
     pid_t _pid = -1;
     void* _display = nullptr;  // our own connection, to ask what openbox did
     unsigned long _barrier = 0;  // the window settle() asks about
