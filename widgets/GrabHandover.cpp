@@ -100,10 +100,10 @@ void watch_dialog(const std::string& dialog) {
                     }));
 }
 
-// A toolkit dialog (a file or folder dialog) that holds the grab: a toplevel
-// of the toolkit's that the window manager stacks, unlike a menu.
+// Whether `top`, holding the grab and no taker, is a toolkit dialog (a file or
+// folder dialog): a toplevel that the window manager stacks, unlike a menu.
 bool is_toolkit_dialog(const std::string& top) {
-    return top != "." && find_taker(top) == takers().end() && tk::wm({"overrideredirect", top}).to_int() == 0;
+    return top != "." && tk::wm({"overrideredirect", top}).to_int() == 0;
 }
 
 // The toplevel t stands above: the taker or toolkit dialog below it, else

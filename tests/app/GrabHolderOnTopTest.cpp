@@ -321,18 +321,18 @@ void unit_connects(Desk& d) {
     d.comes(box("Connected"));
 }
 
-void close_asked(Desk& d) {
+void close_asked(Desk& d, Desk::Below clicked = Desk::Below::every_window) {
     d.then([] { tk::test::request_close(tk::Widget::root()); });
-    d.comes(box(kCloseQuestion));
+    d.comes(box(kCloseQuestion), clicked);
 }
 
 // Configuration > Export to file: the toolkit's file dialog comes up holding
 // the grab; the operator then asks to close the program over it, and the
-// question comes above the dialog.
-void close_asked_over_export(Desk& d) {
+// question comes above the dialog. Below it, `clicked` is clicked.
+void close_asked_over_export(Desk& d, Desk::Below clicked = Desk::Below::every_window) {
     d.then([] { invoke("Configuration", "Export to file"); });
     d.comes(kExportDialog);
-    close_asked(d);
+    close_asked(d, clicked);
 }
 
 tk::Widget export_dialog() {
@@ -366,10 +366,7 @@ void connected_while_iconified(Desk& d) {
 // The close question over Export's file dialog, the main window iconified
 // and restored; below the question, `clicked` is clicked each time.
 void iconified_and_restored_over_export(Desk& d, Desk::Below clicked) {
-    d.then([] { invoke("Configuration", "Export to file"); });
-    d.comes(kExportDialog);
-    d.then([] { tk::test::request_close(tk::Widget::root()); });
-    d.comes(box(kCloseQuestion), clicked);
+    close_asked_over_export(d, clicked);
     d.then([] { tk::wm({"iconify", tk::Widget::root()}); });
     d.wait_for(
         [] {

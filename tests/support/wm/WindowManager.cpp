@@ -280,29 +280,25 @@ std::vector<unsigned long> WindowManager::stacking() {
     return window_list(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING");
 }
 
-unsigned long WindowManager::_managed(unsigned long window, const std::vector<unsigned long>& clients) {
-    if (clients.empty()) return 0;
+int WindowManager::_place(unsigned long window, const std::vector<unsigned long>& clients) {
+    if (clients.empty()) return -1;
     Display* d = dpy(_display);
     // A toolkit toplevel lies inside a wrapper window of the toolkit's, which
     // is the one openbox manages.
-    for (Window w = window; w != 0 && w != DefaultRootWindow(d);) {
-        if (std::find(clients.begin(), clients.end(), w) != clients.end()) return w;
-        w = parent_of(d, w);
+    for (Window w = window; w != 0 && w != DefaultRootWindow(d); w = parent_of(d, w)) {
+        const auto it = std::find(clients.begin(), clients.end(), w);
+        if (it != clients.end()) return static_cast<int>(it - clients.begin());
     }
-    return 0;
+    return -1;
 }
 
-int WindowManager::stacking_place(unsigned long window) {
-    const std::vector<unsigned long> clients = stacking();
-    const unsigned long managed = _managed(window, clients);
-    if (managed == 0) return -1;
-    const auto it = std::find(clients.begin(), clients.end(), managed);
-    return it == clients.end() ? -1 : static_cast<int>(it - clients.begin());
-}
+int WindowManager::stacking_place(unsigned long window) { return _place(window, stacking()); }
 
 std::optional<std::pair<int, int>> WindowManager::close_button(unsigned long window) {
-    const unsigned long managed = _managed(window, stacking());
-    if (managed == 0) return std::nullopt;
+    const std::vector<unsigned long> clients = stacking();
+    const int place = _place(window, clients);
+    if (place < 0) return std::nullopt;
+    const Window managed = clients[static_cast<std::size_t>(place)];
     Display* d = dpy(_display);
     const Window root = DefaultRootWindow(d);
     // Openbox's frame is the child of the root that holds the managed window;

@@ -50,8 +50,8 @@ public:
 
 private:
     void _stop();
-    // The window openbox manages that holds `window`, from `clients`; 0: none.
-    unsigned long _managed(unsigned long window, const std::vector<unsigned long>& clients);
+    // The place in `clients` of the managed window that holds `window`; -1: none.
+    int _place(unsigned long window, const std::vector<unsigned long>& clients);
     pid_t _pid = -1;
     void* _display = nullptr;  // our own connection, to ask what openbox did
     unsigned long _barrier = 0;  // the window settle() asks about
