@@ -78,11 +78,10 @@ double resident_bytes() {
     return static_cast<double>(resident) * 4096.0;
 }
 
-// Seconds of CPU used by the whole process (RUSAGE_SELF, every thread) or
-// by the calling thread (RUSAGE_THREAD).
-double cpu_seconds(int who = RUSAGE_SELF) {
+// Seconds of CPU used by the whole process, every thread.
+double cpu_seconds() {
     rusage u{};
-    getrusage(who, &u);
+    getrusage(RUSAGE_SELF, &u);
     auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     return s(u.ru_utime) + s(u.ru_stime);
 }
@@ -236,45 +235,17 @@ void BM_TenSecondFlood(benchmark::State& state) {
 }
 
 
-// Answers the client's heartbeats until told to stop. The unit is no part of
-// the program: the CPU this thread used is told apart (cpu_s).
-struct HeartbeatAnswers {
-    explicit HeartbeatAnswers(FakeUnit& unit)
-        : thread([this, &unit] {
-              const double c0 = cpu_seconds(RUSAGE_THREAD);
-              while (!stop.load(std::memory_order_relaxed)) {
-                  const Bytes got = unit.read_available_now(50);
-                  for (std::size_t i = 0; i + 1 < got.size(); i += 2)
-                      if (got[i] == 28 && got[i + 1] == 0) unit.send_now(unitmsg::heartbeat_resp());
-              }
-              cpu_s.store(cpu_seconds(RUSAGE_THREAD) - c0);
-          }) {}
-    ~HeartbeatAnswers() { finish(); }
-    void finish() {
-        stop.store(true);
-        if (thread.joinable()) thread.join();
-    }
-    std::atomic<bool> stop{false};
-    std::atomic<double> cpu_s{0};
-    std::thread thread;
-};
-
 // Runs the event loop for `span` and returns the process's CPU in percent of
-// one core, less the CPU of the unit's own thread when there is one.
-double loop_cpu_percent(std::chrono::seconds span, HeartbeatAnswers* unit_side = nullptr) {
+// one core. The fake unit's thread answering the heartbeats counts with it:
+// it sleeps but for a few microseconds a second.
+double loop_cpu_percent(std::chrono::seconds span) {
     bool done = false;
     tk::Timer end = tk::after(static_cast<int>(std::chrono::milliseconds(span).count()), [&] { done = true; });
     const double c0 = cpu_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     while (!done) tk::do_one_event(true);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double c1 = cpu_seconds();
-    double unit_cpu = 0;
-    if (unit_side) {
-        unit_side->finish();
-        unit_cpu = unit_side->cpu_s.load();
-    }
-    return 100.0 * (c1 - c0 - unit_cpu) / wall;
+    return 100.0 * (cpu_seconds() - c0) / wall;
 }
 
 void BM_IdleConnectedCpu(benchmark::State& state) {
@@ -294,11 +265,7 @@ void BM_IdleConnectedCpu(benchmark::State& state) {
         FakeUnit& unit = on_unit.unit;
         LmxApp& app = on_unit.app;
         connect(app, unit);
-        double program = 0;
-        {
-            HeartbeatAnswers answers(unit);
-            program = loop_cpu_percent(span, &answers);
-        }
+        const double program = loop_cpu_percent(span);
         state.counters["bare_loop_cpu_pct"] = bare;
         state.counters["program_cpu_pct"] = program;
         state.counters["difference_pct_points"] = program - bare;

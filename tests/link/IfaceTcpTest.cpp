@@ -25,7 +25,8 @@ int DeadPort() {
 
 // A transport connected to a fake unit that has accepted it.
 struct Connected {
-    FakeUnit unit;
+    // Bytes only, no protocol: the unit answers nothing of its own.
+    FakeUnit unit{FakeUnit::Heartbeats::silent};
     Iface_Tcp t;
     Connected() {
         t.Connect("127.0.0.1", unit.port());

@@ -36,7 +36,8 @@ private:
 
 struct LinkRig {
     FakeClock clock;
-    FakeUnit unit;
+    // The test plays every word of the unit, heartbeat answers included.
+    FakeUnit unit{FakeUnit::Heartbeats::silent};
     ZPC_ClientManage client{"127.0.0.1", unit.port(), clock};
 
     ZPC_ManageState_e state() const { return client.GetStateZPCClientManage(); }

@@ -28,7 +28,8 @@ inline std::string code_name(int code) { return qcode_name(code); }
 
 struct Rig {
     FakeClock clock;
-    FakeUnit unit;
+    // The test plays every word of the unit, heartbeat answers included.
+    FakeUnit unit{FakeUnit::Heartbeats::silent};
     MessageQueue g_queue;
     MessageQueue w_queue;
     Worker worker{g_queue, w_queue, unit.port(), clock};

@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,9 +38,21 @@ int wait_fd(int fd, short events, Clk::time_point deadline, StopFn stopping) {
     }
 }
 
+// The client's words the unit must know to follow its byte stream.
+constexpr std::uint16_t HEARTBEAT_REQUEST = 28;
+constexpr std::uint16_t UPLOAD_REQUEST = 22;
+constexpr std::uint16_t CLOCK_SETTING = 70;
+constexpr std::uint8_t DENY_WORD[] = {0x1B, 0x00};
+constexpr std::size_t CLOCK_SETTING_REST = 6;
+// Settings, then the 200 programs.
+constexpr std::size_t UPLOAD_DATA = 29 + 200 * 86;
+constexpr std::size_t INBOX_LIMIT = std::size_t{1} << 20;
+
 }  // namespace
 
-FakeUnit::FakeUnit() {
+FakeUnit::FakeUnit(Heartbeats heartbeats) : _heartbeats(heartbeats) {
+    _wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (_wake < 0) throw std::runtime_error("FakeUnit: eventfd failed");
     _listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (_listen < 0) throw std::runtime_error("FakeUnit: socket failed");
     int one = 1;
@@ -64,6 +77,7 @@ FakeUnit::~FakeUnit() {
     if (_thread.joinable()) _thread.join();
     close_now();
     if (_listen >= 0) ::close(_listen);
+    ::close(_wake);
 }
 
 // ---------------------------------------------------------------- steps
@@ -189,12 +203,13 @@ bool FakeUnit::_run_step(const Step& s, std::string& why) {
         return true;
     case Kind::SendPieces: {
         std::size_t at = 0;
+        std::lock_guard writing(_wmx);
         auto piece = [&](std::size_t n) {
             n = std::min(n, s.bytes.size() - at);
             Bytes part(s.bytes.begin() + static_cast<std::ptrdiff_t>(at),
                        s.bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
             at += n;
-            return _write_all(part);
+            return _write_locked(part);
         };
         for (std::size_t k = 0; k < s.sizes.size() && at < s.bytes.size(); ++k) {
             if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.ms));
@@ -266,40 +281,46 @@ bool FakeUnit::_run_step(const Step& s, std::string& why) {
     return false;
 }
 
+FakeUnit::Bytes FakeUnit::_take_inbox(std::unique_lock<std::mutex>& lk, std::size_t want, std::size_t n,
+                                      Clk::time_point deadline) {
+    _cv.wait_until(lk, deadline,
+                   [&] { return _inbox.size() >= want || _peer_closed || _stop || _reader_stop; });
+    const std::size_t take = std::min(n, _inbox.size());
+    Bytes out(_inbox.begin(), _inbox.begin() + static_cast<std::ptrdiff_t>(take));
+    _inbox.erase(_inbox.begin(), _inbox.begin() + static_cast<std::ptrdiff_t>(take));
+    _received.insert(_received.end(), out.begin(), out.end());
+    // The reader may be waiting for room.
+    if (take > 0) _cv.notify_all();
+    return out;
+}
+
 bool FakeUnit::_read_exact(std::size_t n, int timeout_ms, Bytes& out, std::string& why) {
     if (_conn < 0) {
         why = "not connected";
         return false;
     }
-    out.clear();
-    const auto deadline = Clk::now() + std::chrono::milliseconds(timeout_ms);
-    auto stopping = [this] {
-        std::lock_guard lk(_mx);
-        return _stop;
-    };
-    while (out.size() < n) {
-        int rc = wait_fd(_conn, POLLIN, deadline, stopping);
-        if (rc <= 0) {
-            why = "wanted " + std::to_string(n) + " bytes, got " + std::to_string(out.size()) +
-                  (out.empty() ? "" : " (" + hex(out) + ")");
-            return false;
-        }
-        std::uint8_t buf[4096];
-        std::size_t want = std::min(sizeof buf, n - out.size());
-        ssize_t got = ::recv(_conn, buf, want, 0);
-        if (got <= 0) {
-            if (got < 0 && errno == EINTR) continue;
-            why = "client closed after " + std::to_string(out.size()) + " of " + std::to_string(n) + " bytes";
-            return false;
-        }
-        out.insert(out.end(), buf, buf + got);
-        std::lock_guard lk(_mx);
-        _received.insert(_received.end(), buf, buf + got);
-    }
-    return true;
+    std::unique_lock lk(_mx);
+    out = _take_inbox(lk, n, n, Clk::now() + std::chrono::milliseconds(timeout_ms));
+    if (out.size() == n) return true;
+    if (_peer_closed)
+        why = "client closed after " + std::to_string(out.size()) + " of " + std::to_string(n) + " bytes";
+    else
+        why = "wanted " + std::to_string(n) + " bytes, got " + std::to_string(out.size()) +
+              (out.empty() ? "" : " (" + hex(out) + ")");
+    return false;
 }
 
 bool FakeUnit::_write_all(const Bytes& bytes) {
+    // Once the unit denies an upload, the client's next bytes are words again.
+    if (bytes.size() >= 2 && bytes[0] == DENY_WORD[0] && bytes[1] == DENY_WORD[1]) {
+        std::lock_guard lk(_mx);
+        if (_stream.upload) _stream = {};
+    }
+    std::lock_guard writing(_wmx);
+    return _write_locked(bytes);
+}
+
+bool FakeUnit::_write_locked(const Bytes& bytes) {
     if (_conn < 0) return false;
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -309,6 +330,115 @@ bool FakeUnit::_write_all(const Bytes& bytes) {
         at += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// ---------------------------------------------------------------- the client's bytes
+
+void FakeUnit::_start_reader() {
+    {
+        std::lock_guard lk(_mx);
+        _inbox.clear();
+        _peer_closed = false;
+        _reader_stop = false;
+        _stream = {};
+        _answered = 0;
+    }
+    _reader = std::thread([this] { _read_client(); });
+}
+
+void FakeUnit::_stop_reader() {
+    if (!_reader.joinable()) return;
+    {
+        std::lock_guard lk(_mx);
+        _reader_stop = true;
+    }
+    _cv.notify_all();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t w = ::write(_wake, &one, sizeof one);
+    _reader.join();
+    std::uint64_t drained = 0;
+    [[maybe_unused]] const ssize_t r = ::read(_wake, &drained, sizeof drained);
+    std::lock_guard lk(_mx);
+    _reader_stop = false;
+}
+
+void FakeUnit::_read_client() {
+    const int fd = _conn;
+    const Bytes answer = unitmsg::heartbeat_resp();
+    for (;;) {
+        {
+            std::unique_lock lk(_mx);
+            _cv.wait(lk, [this] { return _reader_stop || _inbox.size() < INBOX_LIMIT; });
+            if (_reader_stop) return;
+        }
+        pollfd p[2] = {{fd, POLLIN, 0}, {_wake, POLLIN, 0}};
+        const int rc = ::poll(p, 2, -1);
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc > 0 && p[1].revents != 0) return;
+        std::uint8_t buf[4096];
+        const ssize_t got = rc < 0 ? -1 : ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        int requests = 0;
+        {
+            std::lock_guard lk(_mx);
+            if (got > 0) {
+                _take_from_client(buf, static_cast<std::size_t>(got), requests);
+            } else {
+                // A word cut by the close still reaches the test.
+                if (_stream.word_start) _to_inbox(*_stream.word_start);
+                _stream.word_start.reset();
+                _peer_closed = true;
+            }
+        }
+        _cv.notify_all();
+        if (got <= 0) return;
+        for (int i = 0; i < requests; ++i) {
+            std::lock_guard writing(_wmx);
+            if (!_write_locked(answer)) break;
+            std::lock_guard lk(_mx);
+            ++_answered;
+        }
+    }
+}
+
+void FakeUnit::_to_inbox(std::uint8_t b) { _inbox.push_back(b); }
+
+void FakeUnit::_take_from_client(const std::uint8_t* bytes, std::size_t n, int& requests) {
+    using Part = ClientStream::Part;
+    ClientStream& s = _stream;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t b = bytes[i];
+        if (_heartbeats == Heartbeats::silent) {
+            _to_inbox(b);
+            continue;
+        }
+        if (s.part == Part::message_rest) {
+            _to_inbox(b);
+            if (--s.rest == 0) s = {};
+            continue;
+        }
+        if (!s.word_start) {
+            s.word_start = b;
+            continue;
+        }
+        const auto word = static_cast<std::uint16_t>(*s.word_start | (b << 8));
+        const std::uint8_t first = *s.word_start;
+        s.word_start.reset();
+        if (word == HEARTBEAT_REQUEST) {
+            ++requests;
+            continue;
+        }
+        _to_inbox(first);
+        _to_inbox(b);
+        if (word == CLOCK_SETTING) {
+            s.part = Part::message_rest;
+            s.rest = CLOCK_SETTING_REST;
+        } else if (word == UPLOAD_REQUEST) {
+            s.part = Part::message_rest;
+            s.rest = UPLOAD_DATA;
+            s.upload = true;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- direct use
@@ -326,19 +456,16 @@ bool FakeUnit::accept_now(int timeout_ms) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     close_now();
     _conn = fd;
+    _start_reader();
     return true;
 }
 
 bool FakeUnit::send_now(const Bytes& bytes) { return _write_all(bytes); }
 
 std::uint16_t FakeUnit::next_word(int timeout_ms) {
-    for (;;) {
-        auto w = read_now(2, timeout_ms);
-        if (!w) return 0xFFFF;
-        const auto word = static_cast<std::uint16_t>((*w)[0] | ((*w)[1] << 8));
-        if (word != 28) return word;
-        send_now(unitmsg::heartbeat_resp());
-    }
+    auto w = read_now(2, timeout_ms);
+    if (!w) return 0xFFFF;
+    return static_cast<std::uint16_t>((*w)[0] | ((*w)[1] << 8));
 }
 
 std::optional<FakeUnit::Bytes> FakeUnit::read_now(std::size_t n, int timeout_ms) {
@@ -349,41 +476,34 @@ std::optional<FakeUnit::Bytes> FakeUnit::read_now(std::size_t n, int timeout_ms)
 }
 
 FakeUnit::Bytes FakeUnit::read_available_now(int timeout_ms) {
-    Bytes out;
-    if (_conn < 0) return out;
-    pollfd p{_conn, POLLIN, 0};
-    if (::poll(&p, 1, timeout_ms) <= 0) return out;
-    std::uint8_t buf[4096];
-    ssize_t got = ::recv(_conn, buf, sizeof buf, MSG_DONTWAIT);
-    if (got > 0) {
-        out.assign(buf, buf + got);
-        std::lock_guard lk(_mx);
-        _received.insert(_received.end(), buf, buf + got);
-    }
-    return out;
+    if (_conn < 0) return {};
+    std::unique_lock lk(_mx);
+    return _take_inbox(lk, 1, _inbox.max_size(), Clk::now() + std::chrono::milliseconds(timeout_ms));
 }
 
 bool FakeUnit::peer_closed_now(int timeout_ms) {
     if (_conn < 0) return true;
     const auto deadline = Clk::now() + std::chrono::milliseconds(timeout_ms);
+    std::unique_lock lk(_mx);
     for (;;) {
-        pollfd p{_conn, POLLIN, 0};
-        int rc = ::poll(&p, 1, ms_left(deadline));
-        if (rc <= 0) return false;
-        std::uint8_t buf[4096];
-        ssize_t got = ::recv(_conn, buf, sizeof buf, MSG_DONTWAIT);
-        if (got == 0) return true;
-        if (got < 0) return errno != EAGAIN && errno != EINTR;
-        std::lock_guard lk(_mx);
-        _received.insert(_received.end(), buf, buf + got);
+        // Whatever comes before the end is taken, so the reader never waits for room.
+        _take_inbox(lk, 1, _inbox.max_size(), deadline);
+        if (_peer_closed && _inbox.empty()) return true;
+        if (Clk::now() >= deadline || _stop) return false;
     }
 }
 
 void FakeUnit::close_now() {
+    _stop_reader();
     if (_conn >= 0) {
         ::close(_conn);
         _conn = -1;
     }
+}
+
+int FakeUnit::heartbeats_answered() const {
+    std::lock_guard lk(_mx);
+    return _answered;
 }
 
 std::string FakeUnit::hex(const Bytes& bytes) {
