@@ -170,6 +170,7 @@ void BM_TenSecondFlood(benchmark::State& state) {
         connect(app, unit);
         unitmsg::AcqStart a;
         a.screws = 0;
+        unit.tightening_begins();
         unit.send_now(unitmsg::acq_start(a));
 
         // The unit sends as fast as the link takes it for 10 s, then ends the tightening.
@@ -184,6 +185,7 @@ void BM_TenSecondFlood(benchmark::State& state) {
                 sent.store(next - 1, std::memory_order_relaxed);
             }
             unit.send_now(tightening_end());
+            unit.tightening_ends();
         });
         double longest_pass = 0, last_pass = 0, longest_event = 0, longest_events = 0, rss_peak = 0;
         const auto t0 = std::chrono::steady_clock::now();

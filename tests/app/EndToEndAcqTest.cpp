@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
+#include "records/CommonVars.h"
 #include "tests/app/GuiRig.h"
 #include "tests/app/UnitSide.h"
 #include "tests/support/unit/FakeUnit.h"
@@ -29,8 +30,8 @@ struct Session {
     Gui& gui() { return *app->gui_obj; }
 
     std::uint16_t next_word() { return unit.next_word(WAIT_MS); }
-    bool pump_until(const std::function<bool()>& cond) {
-        return tk::test::pump_until(cond, std::chrono::milliseconds(WAIT_MS));
+    bool pump_until(const std::function<bool()>& cond, std::int64_t wait_ms = WAIT_MS) {
+        return tk::test::pump_until(cond, std::chrono::milliseconds(wait_ms));
     }
     // Connect through the dialog; the offered download declined.
     void connect() {
@@ -74,9 +75,12 @@ TEST(EndToEndAcq, FiveTighteningsMakeOneReportAndALostResultCostsNothingAfterIt)
     s.connect();
     s.tightening(0, 25, 101, 1);
     s.tightening(1, 30, 102, 2);
-    // The third's result never comes: the worker gives the link up.
+    // The third's result never comes: the worker gives the link up once its
+    // result's time is out (the test's own give-up starts after it).
+    s.unit.tightening_begins();
     ASSERT_TRUE(s.unit.send_now(unitmsg::cat({unitmsg::acq_start(Session::acq(2)), Session::ramp(12, 999)})));
-    ASSERT_TRUE(s.pump_until([&] { return !s.gui()._flag_connected_curr; }));
+    ASSERT_TRUE(
+        s.pump_until([&] { return !s.gui()._flag_connected_curr; }, CVARS_ACQ_RESULT_TIMEOUT_MS + WAIT_MS));
     s.connect();
     s.tightening(2, 35, 103, 3);
     s.tightening(3, 40, 104, 4);
@@ -112,12 +116,14 @@ TEST(EndToEndAcq, AProgramResetBeforeANewReportsFirstResultLeavesEveryRowItsOwnC
     // Report B, opened by an acquisition start; the unit's program reset
     // comes before its first result, and the worker goes back to the first
     // id of its last group, which is A's.
+    s.unit.tightening_begins();
     ASSERT_TRUE(s.unit.send_now(unitmsg::cat({unitmsg::acq_start(Session::acq(0)), Session::ramp(10, 555)})));
     ASSERT_EQ(s.next_word(), 25);
     ASSERT_TRUE(s.pump_until([&] {
         return live.m_trackers.size() == 2 && live.current_measure() && live.current_measure()->sample_cnt() == 10;
     }));
     ASSERT_TRUE(s.unit.send_now(unitmsg::reset_prg_word()));
+    s.unit.tightening_ends();
     ASSERT_TRUE(s.pump_until([&] { return live.m_trackers.size() == 1; }));
     ASSERT_EQ(s.next_word(), 25) << "the reset acknowledged once the main window is done";
     // Two more tightenings, a report of their own.

@@ -13,6 +13,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -341,6 +342,8 @@ void FakeUnit::_start_reader() {
         _peer_closed = false;
         _reader_stop = false;
         _stream = {};
+        _in_tightening = false;
+        _kept = 0;
         _answered = 0;
     }
     _reader = std::thread([this] { _read_client(); });
@@ -364,7 +367,6 @@ void FakeUnit::_stop_reader() {
 
 void FakeUnit::_read_client() {
     const int fd = _conn;
-    const Bytes answer = unitmsg::heartbeat_resp();
     for (;;) {
         {
             std::unique_lock lk(_mx);
@@ -392,13 +394,42 @@ void FakeUnit::_read_client() {
         }
         _cv.notify_all();
         if (got <= 0) return;
-        for (int i = 0; i < requests; ++i) {
-            std::lock_guard writing(_wmx);
-            if (!_write_locked(answer)) break;
-            std::lock_guard lk(_mx);
-            ++_answered;
+        _answer(requests);
+    }
+}
+
+void FakeUnit::_answer(int n) {
+    const Bytes answer = unitmsg::heartbeat_resp();
+    // The write lock first: a tightening's part on its way ends before the
+    // unit looks whether a tightening is open.
+    std::lock_guard writing(_wmx);
+    {
+        std::lock_guard lk(_mx);
+        if (_in_tightening) {
+            _kept += n;
+            return;
         }
     }
+    for (int i = 0; i < n; ++i) {
+        if (!_write_locked(answer)) return;
+        std::lock_guard lk(_mx);
+        ++_answered;
+    }
+}
+
+void FakeUnit::tightening_begins() {
+    std::lock_guard lk(_mx);
+    _in_tightening = true;
+}
+
+void FakeUnit::tightening_ends() {
+    int kept = 0;
+    {
+        std::lock_guard lk(_mx);
+        _in_tightening = false;
+        kept = std::exchange(_kept, 0);
+    }
+    _answer(kept);
 }
 
 void FakeUnit::_to_inbox(std::uint8_t b) { _inbox.push_back(b); }

@@ -108,6 +108,13 @@ public:
     bool peer_closed_now(int timeout_ms);
     void close_now();
     bool connected() const { return _conn >= 0; }
+    // A tightening sent in parts, from its acquisition start to its result
+    // or a reset word: in between, the unit keeps its heartbeat answers,
+    // which would otherwise fall among the tightening's words, and sends them
+    // when it ends (the client forgives a request that a tightening's start
+    // overtook). A new connection ends it too.
+    void tightening_begins();
+    void tightening_ends();
     // Heartbeat requests the unit has answered on this connection.
     int heartbeats_answered() const;
 
@@ -144,6 +151,8 @@ private:
     void _start_reader();
     void _stop_reader();
     void _read_client();
+    // Sends `n` heartbeat answers; kept while a tightening is open.
+    void _answer(int n);
     // Takes the client's bytes into the inbox; the heartbeat requests among
     // them are counted in `requests` instead. Under _mx.
     void _take_from_client(const std::uint8_t* bytes, std::size_t n, int& requests);
@@ -180,5 +189,7 @@ private:
     bool _peer_closed = false;
     bool _reader_stop = false;
     ClientStream _stream;
+    bool _in_tightening = false;
+    int _kept = 0;
     int _answered = 0;
 };

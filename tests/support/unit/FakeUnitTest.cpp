@@ -173,6 +173,30 @@ TEST(FakeUnit, AnswersEveryHeartbeatRequestAtOnceAndHandsOnEveryOtherByteInOrder
     }
 }
 
+// A request that a tightening's start overtook is answered once the
+// tightening has ended, never among its words.
+TEST(FakeUnit, KeepsItsAnswersWhileATighteningItSendsInPartsIsOpen) {
+    FakeUnit unit;
+    Client client(unit.port());
+    ASSERT_TRUE(client.ok());
+    ASSERT_TRUE(unit.accept_now(WAIT_MS));
+    const Bytes start = unitmsg::acq_start();
+    const Bytes rest = cat({unitmsg::torque(1000), unitmsg::reset_prg_word()});
+    unit.tightening_begins();
+    ASSERT_TRUE(unit.send_now(start));
+    ASSERT_TRUE(client.send(cat({u16(28), u16(71)})));
+    EXPECT_EQ(unit.next_word(WAIT_MS), 71);
+    // A word sent after that one reaches the test only once the unit has
+    // dealt with the request before it.
+    ASSERT_TRUE(client.send(u16(25)));
+    EXPECT_EQ(unit.next_word(WAIT_MS), 25);
+    ASSERT_TRUE(unit.send_now(rest));
+    unit.tightening_ends();
+    EXPECT_EQ(FakeUnit::hex(client.read(start.size() + rest.size() + 2)),
+              FakeUnit::hex(cat({start, rest, unitmsg::heartbeat_resp()})));
+    EXPECT_EQ(unit.heartbeats_answered(), 1);
+}
+
 // A word the client's close cuts in half still reaches the test, and the
 // test learns of the close.
 TEST(FakeUnit, AWordCutByTheClientsCloseReachesTheTest) {
