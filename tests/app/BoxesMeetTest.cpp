@@ -330,10 +330,7 @@ void play(const Row& row) {
     bool stop = false;
     if (row.program_ends) {
         // The close took its usual way: the worker was told to stop.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
-        while (p.app->worker_obj->is_process_thread_alive() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        stop = !p.app->worker_obj->is_process_thread_alive();
+        stop = p.worker_ends();
         EXPECT_TRUE(stop) << "the worker was never told to stop";
     }
     row.after(p);

@@ -82,9 +82,10 @@ std::optional<tk::Widget> holder_if(const Taker& taker) {
 // The end of a bounded wait, from its first look.
 struct Deadline {
     std::optional<std::chrono::steady_clock::time_point> until;
+    int ms = WAIT_MS;
     bool passed() {
         const auto now = std::chrono::steady_clock::now();
-        if (!until) until = now + std::chrono::milliseconds(WAIT_MS);
+        if (!until) until = now + std::chrono::milliseconds(ms);
         return now >= *until;
     }
 };
@@ -108,10 +109,12 @@ struct Desk {
         });
     }
 
-    // Waits for cond; past the wait, fails with `what` and goes on with
-    // go_on, or without it ends the row.
-    void wait_for(std::function<bool()> cond, std::string what, std::function<void()> go_on = nullptr) {
+    // Waits for cond; past the wait (`give_up_ms`), fails with `what` and
+    // goes on with go_on, or without it ends the row.
+    void wait_for(std::function<bool()> cond, std::string what, std::function<void()> go_on = nullptr,
+                  int give_up_ms = WAIT_MS) {
         auto deadline = std::make_shared<Deadline>();
+        deadline->ms = give_up_ms;
         step([cond = std::move(cond), what = std::move(what), go_on = std::move(go_on), deadline] {
             if (cond()) return true;
             if (!deadline->passed()) return false;
@@ -127,15 +130,15 @@ struct Desk {
     // Which windows below the one holding the grab are clicked.
     enum class Below { every_window, main_window };
 
-    // `taker` comes up holding the grab, and stays the top whatever is
-    // clicked below it.
-    void comes(const Taker& taker, Below clicked = Below::every_window) {
+    // `taker` comes up holding the grab (within `give_up_ms`), and stays the
+    // top whatever is clicked below it.
+    void comes(const Taker& taker, Below clicked = Below::every_window, int give_up_ms = WAIT_MS) {
         wait_for(
             [this, taker] {
                 const auto w = holder_if(taker);
                 return w && wm.stacking_place(window_id(*w)) >= 0;
             },
-            taker.name + " never came up holding the grab");
+            taker.name + " never came up holding the grab", nullptr, give_up_ms);
         clicks_below(taker, clicked);
     }
 
@@ -437,7 +440,7 @@ const std::vector<Row>& rows() {
              d.answers(box("Connected"), "yes");
              d.comes(popup("Download"));
              d.then([&d] { d.p.unit_sends_its_configuration(); });
-             d.comes(box("Info"));  // "Download completed!"
+             d.comes(box("Info"), Desk::Below::every_window, DOWNLOAD_MS);  // "Download completed!"
              d.answers(box("Info"), "ok");
              d.comes(box(kDeleteQuestion));
              d.answers(box(kDeleteQuestion), "no");

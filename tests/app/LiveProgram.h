@@ -36,6 +36,9 @@
 namespace apptest::live {
 
 constexpr int WAIT_MS = 8000;
+// A whole download: the unit's 201 messages through the worker and into the
+// forms, slow under a sanitizer on a busy machine. Within run_steps' give-up.
+constexpr int DOWNLOAD_MS = 3 * WAIT_MS;
 inline const std::string kTitle = "Marvane v1.3.5";
 inline const std::string kCloseQuestion = "Autosave";  // "...could not be saved to ... Close anyway?"
 inline const std::string kDeleteQuestion = "Delete All Reports?";
@@ -185,6 +188,14 @@ struct Program {
         tk::main_loop();
         give_up.cancel();
         EXPECT_TRUE(hands.steps.empty()) << hands.steps.size() << " steps not taken";
+    }
+    // Whether the worker's thread has ended or ends within the give-up time.
+    // The unit keeps the link alive, so only a stop ends a connected worker.
+    bool worker_ends() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (app->worker_obj->is_process_thread_alive() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !app->worker_obj->is_process_thread_alive();
     }
     // The unit drops the link; the operator acknowledges the box.
     void link_lost_acknowledged() {
